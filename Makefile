@@ -1,0 +1,70 @@
+# The two commands of the README:
+#   make run    build and play the show (records it to a file when there is no display)
+#   make test   build and pass every test, also under ASan/UBSan, and the DOS program in DOSBox
+# Others: make build, make dos, make run-dos, make bench, make clean.
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD := build
+ASAN_BUILD := build-asan
+
+HOST_PACKAGES := build-essential cmake pkg-config googletest libgtest-dev libgmock-dev \
+                 libbenchmark-dev libsdl2-dev libpng-dev ffmpeg
+DOS_PACKAGES := clang lld dosbox
+
+.PHONY: all deps dos-deps build build-asan test test-host test-asan test-dos run dos run-dos bench clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh $(HOST_PACKAGES)
+
+dos-deps:
+	@tools/install-deps.sh $(DOS_PACKAGES)
+
+$(BUILD)/CMakeCache.txt: | deps
+	@echo "== Configuring $(BUILD)/"
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+
+build: deps $(BUILD)/CMakeCache.txt
+	@echo "== Building $(BUILD)/"
+	cmake --build $(BUILD) -j $(JOBS)
+
+$(ASAN_BUILD)/CMakeCache.txt: | deps
+	@echo "== Configuring $(ASAN_BUILD)/ (AddressSanitizer + UndefinedBehaviorSanitizer)"
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSCROLLER_SANITIZE=ON
+
+build-asan: deps $(ASAN_BUILD)/CMakeCache.txt
+	@echo "== Building $(ASAN_BUILD)/"
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_tests
+
+test: test-host test-asan test-dos
+	@echo "== All tests passed"
+
+test-host: build
+	@echo "== Running tests ($(BUILD)/)"
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan: build-asan
+	@echo "== Running tests under ASan/UBSan ($(ASAN_BUILD)/)"
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) -LE slow
+
+test-dos: dos
+	@if [ -x tests/dos/e2e.sh ]; then echo "== DOS program in DOSBox"; tests/dos/e2e.sh; \
+	 else echo "== (no DOS end-to-end test yet)"; fi
+
+run: build
+	@tools/run-show.sh $(BUILD)
+
+dos: dos-deps
+	@if [ -x platform/dos/build.sh ]; then platform/dos/build.sh; \
+	 else echo "== (DOS build not present yet)"; fi
+
+run-dos: dos
+	platform/dos/run-dosbox.sh
+
+bench: build
+	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) build-dos

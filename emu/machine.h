@@ -1,0 +1,119 @@
+// An emulated PC, as much of it as a VGA demo touches: the VGA adapter (register
+// units, 256 KB of planar memory, display timing, scan-out), the two BIOS
+// services used (int 10h mode set for modes 13h and 03h, int 16h keystroke
+// check), a keyboard buffer, and a virtual clock.
+//
+// Not emulated: a processor. The program runs natively and reaches the machine
+// through platform/platform.h; each access costs virtual time according to the
+// machine profile, so polling loops see the beam move.
+//
+// State lives in the instance: tests create fresh machines; the platform backend
+// binds to one at a time.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "emu/frame.h"
+
+namespace emu {
+
+// Virtual cost of the program's work, in picoseconds.
+struct Profile {
+    const char* name;
+    const char* description;  // one line for --help
+    Picoseconds port_access;  // one IN or OUT (8 or 16 bit)
+    Picoseconds vram_access;  // one byte or word read or write of video memory
+    Picoseconds loop_count;   // one count of the busy loop
+};
+
+std::span<const Profile> machine_profiles();
+const Profile& default_profile();
+const Profile* find_profile(std::string_view name);  // null when unknown
+
+// One OUT instruction as the program issued it.
+struct PortWrite {
+    Picoseconds time;
+    uint16_t port;
+    uint16_t value;
+    uint8_t bits;  // 8 or 16
+};
+
+// Thrown from inside a machine access when the run must stop: a time limit was
+// reached or the host asked to stop. The host catches it around the program.
+struct MachineStopped {};
+
+class Machine {
+public:
+    explicit Machine(const Profile& profile = default_profile());
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // --- The processor's side: what platform/platform.h calls -----------------
+    void out8(uint16_t port, uint8_t value);
+    void out16(uint16_t port, uint16_t value);  // low byte to port, high to port + 1
+    uint8_t in8(uint16_t port);
+    uint16_t in16(uint16_t port);
+
+    uint8_t vram_read8(uint16_t offset);
+    void vram_write8(uint16_t offset, uint8_t value);
+    uint16_t vram_read16(uint16_t offset);
+    void vram_write16(uint16_t offset, uint16_t value);
+    void vram_fill16(uint16_t offset, uint16_t value, uint16_t words);
+    void vram_copy_in(uint16_t offset, const uint8_t* source, uint16_t bytes);
+    void vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t bytes);
+
+    void bios_set_mode(uint8_t mode);   // int 10h AH=00h: modes 13h and 03h
+    bool bios_key_waiting();            // int 16h AH=01h: the key stays in the buffer
+    void set_interrupts_enabled(bool enabled);
+    bool interrupts_enabled() const;
+    void busy_loop(uint16_t count);     // costs count * profile.loop_count
+    void pause(Picoseconds duration);   // the run time's delay
+
+    // --- The host's side --------------------------------------------------------
+    Picoseconds now() const;
+    const Profile& profile() const;
+    void advance(Picoseconds duration);          // let virtual time pass
+
+    void press_key(uint16_t scan_and_ascii);     // into the BIOS keyboard buffer
+    void press_key_at(Picoseconds time, uint16_t scan_and_ascii);
+    int keys_waiting() const;
+    uint16_t read_key();                         // int 16h AH=00h: removes it (host/tests only)
+
+    void stop_at(Picoseconds time);              // accesses at or after it throw MachineStopped
+    void request_stop();                         // the next access throws MachineStopped
+
+    void set_frame_sink(FrameSink* sink);        // null: frames are not produced
+    uint64_t frames_completed() const;
+
+    // Port-write trace, off until enabled.
+    void set_trace(bool enabled);
+    const std::vector<PortWrite>& trace() const;
+    void clear_trace();
+
+    // --- Inspection, for tests and tools (no side effects, no cost) ------------
+    uint8_t plane_byte(int plane, uint16_t offset) const;
+    void set_plane_byte(int plane, uint16_t offset, uint8_t value);
+    uint8_t misc_output() const;
+    uint8_t sequencer_reg(uint8_t index) const;
+    uint8_t crtc_reg(uint8_t index) const;
+    uint8_t graphics_reg(uint8_t index) const;
+    uint8_t attribute_reg(uint8_t index) const;
+    uint8_t dac_component(uint8_t entry, int component) const;  // 0 red, 1 green, 2 blue
+    uint8_t bios_mode() const;                   // last mode set through int 10h
+    uint16_t start_address() const;              // CRTC 0Ch:0Dh
+    uint16_t line_compare() const;               // 10 bits from 18h, 07h bit 4, 09h bit 6
+    double refresh_hz() const;                   // from the registers now in force
+    int scan_line() const;                       // beam position, 0 at the first displayed line
+    bool in_vertical_retrace() const;
+    uint8_t input_status() const;                // what port 3DAh would read now
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+}  // namespace emu

@@ -1,0 +1,39 @@
+// platform.h on the host: every call goes to the emulated PC bound with
+// pc_bind() (platform/emu/runtime.h) and to the run time kept beside it.
+#pragma once
+
+#include "emu/machine.h"
+#include "platform/emu/runtime.h"
+
+inline void pc_out8(uint16_t port, uint8_t value) { pc_machine->out8(port, value); }
+inline void pc_out16(uint16_t port, uint16_t value) { pc_machine->out16(port, value); }
+inline uint8_t pc_in8(uint16_t port) { return pc_machine->in8(port); }
+inline uint16_t pc_in16(uint16_t port) { return pc_machine->in16(port); }
+
+inline uint8_t pc_vram_read8(uint16_t offset) { return pc_machine->vram_read8(offset); }
+inline void pc_vram_write8(uint16_t offset, uint8_t value) { pc_machine->vram_write8(offset, value); }
+inline uint16_t pc_vram_read16(uint16_t offset) { return pc_machine->vram_read16(offset); }
+inline void pc_vram_write16(uint16_t offset, uint16_t value) { pc_machine->vram_write16(offset, value); }
+inline void pc_vram_fill16(uint16_t offset, uint16_t value, uint16_t words) {
+    pc_machine->vram_fill16(offset, value, words);
+}
+inline void pc_vram_copy_in(uint16_t offset, const uint8_t* source, uint16_t bytes) {
+    pc_machine->vram_copy_in(offset, source, bytes);
+}
+inline void pc_vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t bytes) {
+    pc_machine->vram_copy_out(destination, offset, bytes);
+}
+
+inline void pc_bios_set_mode(uint8_t mode) { pc_machine->bios_set_mode(mode); }
+inline bool pc_bios_key_waiting() { return pc_machine->bios_key_waiting(); }
+
+inline void pc_interrupts_off() { pc_machine->set_interrupts_enabled(false); }
+inline void pc_interrupts_on() { pc_machine->set_interrupts_enabled(true); }
+inline void pc_busy_loop(uint16_t count) { emu_busy_loop(count); }
+
+inline int pc_atexit(void (*handler)()) { return pc_runtime->register_exit_handler(handler); }
+inline void* pc_alloc(uint16_t bytes) { return pc_runtime->allocate(bytes); }
+inline void pc_write_stdout(const char* text, uint16_t length) { pc_runtime->write_stdout(text, length); }
+inline void pc_write_stderr(const char* text, uint16_t length) { pc_runtime->write_stderr(text, length); }
+inline void pc_pause_ms(uint16_t milliseconds) { pc_runtime->pause_ms(milliseconds); }
+[[noreturn]] inline void pc_abort(uint8_t status) { pc_runtime->abort(status); }

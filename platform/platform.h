@@ -1,0 +1,61 @@
+// The one door through which the display layer and the show reach the machine.
+//
+// Everything the program needs from a PC passes through the calls declared here:
+// I/O ports, the 64 KB video window at segment A000h, two BIOS services, the
+// interrupt flag, a counted busy loop and four services of the C run time.
+//
+// Each backend supplies inline definitions in its own "pc_backend.h", found on
+// the include path: platform/dos/ for the real DOS program (a few instructions
+// per call), platform/emu/ for the host build, where the calls drive an emulated
+// PC. Code above this layer never knows which one it runs on.
+#pragma once
+
+#include <stdint.h>
+
+// --- I/O ports ---------------------------------------------------------------
+// A 16-bit output writes the low byte to `port` and the high byte to `port + 1`,
+// as the processor's OUT DX,AX does; VGA index/data pairs are written that way.
+inline void pc_out8(uint16_t port, uint8_t value);
+inline void pc_out16(uint16_t port, uint16_t value);
+inline uint8_t pc_in8(uint16_t port);
+inline uint16_t pc_in16(uint16_t port);
+
+// --- Video memory at A000h ------------------------------------------------------
+// Offsets are 16 bits and wrap at the end of the segment: a word at FFFFh is the
+// bytes at FFFFh and 0000h. The block moves go in rising address order, as
+// 16-bit words and at most one trailing byte, which is how the planar draws
+// touch memory on the real machine.
+inline uint8_t pc_vram_read8(uint16_t offset);
+inline void pc_vram_write8(uint16_t offset, uint8_t value);
+inline uint16_t pc_vram_read16(uint16_t offset);
+inline void pc_vram_write16(uint16_t offset, uint16_t value);
+inline void pc_vram_fill16(uint16_t offset, uint16_t value, uint16_t words);
+inline void pc_vram_copy_in(uint16_t offset, const uint8_t* source, uint16_t bytes);
+inline void pc_vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t bytes);
+
+// --- BIOS ------------------------------------------------------------------------
+// int 10h, AH = 00h: set a video mode (13h graphics, 03h text).
+inline void pc_bios_set_mode(uint8_t mode);
+// int 16h, AH = 01h: true when a keystroke waits in the buffer. The key stays there.
+inline bool pc_bios_key_waiting();
+
+// --- Processor -------------------------------------------------------------------
+inline void pc_interrupts_off();  // CLI
+inline void pc_interrupts_on();   // STI
+// Counts a 16-bit counter up `count` times in an empty loop that the compiler
+// may not remove: a delay of whatever the processor makes of it.
+inline void pc_busy_loop(uint16_t count);
+
+// --- Run time -------------------------------------------------------------------
+// Registers the one handler run when the program exits; 0 on success.
+inline int pc_atexit(void (*handler)());
+// A block of `bytes` bytes that lives until the process ends; null when memory is out.
+inline void* pc_alloc(uint16_t bytes);
+// Standard output: unbuffered on a console, fully buffered when redirected.
+inline void pc_write_stdout(const char* text, uint16_t length);
+inline void pc_write_stderr(const char* text, uint16_t length);
+inline void pc_pause_ms(uint16_t milliseconds);
+// Ends the program at once with `status`, without running the exit handler.
+[[noreturn]] inline void pc_abort(uint8_t status);
+
+#include "pc_backend.h"
