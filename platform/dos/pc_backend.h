@@ -43,8 +43,8 @@ inline uint16_t near(const void* pointer) { return (uint16_t)(uintptr_t)pointer;
 
 // True when `bytes` bytes from `offset` stay inside the segment, so that one
 // string instruction may move them; false when they would wrap past FFFFh.
-inline bool fits_in_segment(uint16_t offset, uint16_t bytes) {
-    return (uint32_t)offset + bytes <= 0x10000u;
+inline bool fits_in_segment(uint16_t offset, uint32_t bytes) {
+    return offset + bytes <= 0x10000u;
 }
 
 }  // namespace dos
@@ -90,7 +90,7 @@ inline void pc_vram_write16(uint16_t offset, uint16_t value) {
 }
 
 inline void pc_vram_fill16(uint16_t offset, uint16_t value, uint16_t words) {
-    if (!dos::fits_in_segment(offset, (uint16_t)(words * 2u)) || words >= 0x8000u) {
+    if (!dos::fits_in_segment(offset, words * 2u)) {
         for (; words != 0; --words, offset = (uint16_t)(offset + 2)) pc_vram_write16(offset, value);
         return;
     }

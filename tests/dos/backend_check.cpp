@@ -94,6 +94,9 @@ void check_video_words() {
 }
 
 void check_video_fill() {
+    pc_vram_fill16(0x0000, 0x3C3C, 0x8000);
+    check("fill16 of 8000h words covers the whole window",
+          pc_vram_read16(0x0000) == 0x3C3C && pc_vram_read16(0x8001) == 0x3C3C && pc_vram_read16(0xFFFE) == 0x3C3C);
     pc_vram_write16(0x0264, 0x7777);
     pc_vram_fill16(0x0200, 0xA55A, 50);
     bool filled = true;
