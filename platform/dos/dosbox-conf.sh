@@ -4,11 +4,13 @@
 # devices, and the [autoexec] section read from standard input, one DOS command
 # a line.
 #
-# Usage: platform/dos/dosbox-conf.sh MOUNT_DIR [CYCLES] < commands
+# Usage: platform/dos/dosbox-conf.sh MOUNT_DIR [CYCLES [CAPTURE_DIR]] < commands
+# CAPTURE_DIR is where DOSBox saves its screenshots (Ctrl+F5).
 set -euo pipefail
 
 mount_dir="$1"
 cycles="${2:-max}"
+captures="${3:-capture}"
 
 cat <<CONF
 [sdl]
@@ -19,6 +21,7 @@ autolock=false
 [dosbox]
 machine=svga_s3
 memsize=4
+captures=$captures
 
 [cpu]
 core=normal
