@@ -58,7 +58,7 @@ AUTOEXEC
 echo "== DOSBox: BCHECK.COM, PUTKEY.COM, SCROLLER.COM > OUT.TXT, KEYCHK.COM (limit ${limit} s)"
 started=$(date +%s%N)
 HOME="$work" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-  timeout -k 5 "$limit" dosbox -conf "$work/dosbox.conf" -exit -noconsole \
+  timeout -k 5 "$limit" dosbox -conf "$work/dosbox.conf" -exit \
   >"$work/dosbox.log" 2>&1 </dev/null
 status=$?
 elapsed_ms=$((($(date +%s%N) - started) / 1000000))

@@ -6,7 +6,8 @@
 # banner, written unbuffered to the console.
 #
 # Usage: tests/dos/screenshot.sh [BUILD_DIR [SECONDS]]   (default: build-dos, 4)
-# Writes BUILD_DIR/screenshot-dos-show.png and BUILD_DIR/screenshot-dos-banner.png.
+# Writes BUILD_DIR/screenshot-dos-show.png (and -show-2, -3, -4, a few frames
+# later) and BUILD_DIR/screenshot-dos-banner.png.
 # Needs the Debian packages xvfb and xdotool besides dosbox.
 set -euo pipefail
 
@@ -55,6 +56,11 @@ if [ -n "$window" ]; then
   xdotool windowfocus --sync "$window" 2>/dev/null
   sleep "$seconds"
   shot show
+  # The letters are on the screen for part of each frame only: a few more.
+  for n in 2 3 4; do
+    sleep 0.13
+    shot "show-$n"
+  done
   xdotool key --window "$window" space
   sleep 3
   shot banner
@@ -63,9 +69,13 @@ kill "$dosbox_pid" 2>/dev/null
 wait "$dosbox_pid" 2>/dev/null
 SESSION
 
-timeout -k 5 60 xvfb-run -a -s "-screen 0 800x600x24" bash "$work/session.sh" "$work" "$seconds" ||
-  true
-for picture in show banner; do
+# Another program may take the same X display number at the same moment: a second try.
+for _ in 1 2; do
+  timeout -k 5 60 xvfb-run -a -s "-screen 0 800x600x24" bash "$work/session.sh" "$work" "$seconds" ||
+    true
+  [ -f "$work/banner.png" ] && break
+done
+for picture in show show-2 show-3 show-4 banner; do
   [ -f "$work/$picture.png" ] || fail "no picture of the $picture was taken; DOSBox's log: $(cat "$work/dosbox.log")"
   cp "$work/$picture.png" "$build/screenshot-dos-$picture.png"
   echo "$build/screenshot-dos-$picture.png"
