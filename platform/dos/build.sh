@@ -53,6 +53,7 @@ compile() {
 link() {
   local name="$1"
   shift
+  rm -f "$out/$name.COM"
   ld.lld "${LDFLAGS[@]}" -Map "$obj/$name.map" -o "$out/$name.COM" "$@" ||
     fail "linking $name.COM failed"
   local size

@@ -25,6 +25,10 @@ constexpr uint8_t abort_status = 3;
 
 int failures;
 
+// A global with a dynamic initialiser: the start-up must run it before show_main.
+volatile uint16_t seed = 0x1234;
+uint16_t initialised_at_start = (uint16_t)(seed + 1);
+
 uint16_t text_length(const char* text) {
     uint16_t length = 0;
     while (text[length] != 0) ++length;
@@ -235,6 +239,7 @@ void farewell() { print("FAIL the exit handler ran after pc_abort\n"); }
 }  // namespace
 
 int show_main() {
+    check("static constructors ran before the program", initialised_at_start == 0x1235);
     check("exit handler registered", pc_atexit(farewell) == 0);
     check("a second exit handler is refused", pc_atexit(farewell) != 0);
     pc_bios_set_mode(mode_13h);
