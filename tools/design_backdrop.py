@@ -41,7 +41,7 @@ WIDTHS = [46, 24, 46, 40, 46, 44, 48]
 TOPS = [7, 13, 20, 24, 20, 13, 7]     # the middle letters sink under the ring
 GAP = 4
 SLANT = 0.18                          # italic lean: pixels right per pixel up
-PEN_WIDTH, PEN_THICK, PEN_ANGLE = 10.0, 3.2, math.radians(35)
+PEN_WIDTH, PEN_THICK, PEN_ANGLE = 11.5, 4.0, math.radians(35)
 
 
 def catmull_rom(points, steps=40):
@@ -144,9 +144,18 @@ def shade_lettering(mask, art):
             art[y][x] = "abcdefghijklmnopqrstuvw"[max(0, min(22, k))]
 
 
+def drop_shadow(mask, art, dx=2, dy=2):
+    """A dark copper shadow down and to the right, kept inside the lettering's box."""
+    for y in range(LETTER_TOP, LETTER_BOTTOM + 1):
+        for x in range(LEFT, RIGHT + 1):
+            sx, sy = x - dx, y - dy
+            if 0 <= sy < H and 0 <= sx < W and mask[sy][sx] and not mask[y][x]:
+                art[y][x] = "u"
+
+
 def draw_ring(art):
-    cx = (RING_LEFT + RING_RIGHT) / 2
-    cy = (RING_TOP + RING_BOTTOM) / 2
+    cx = (RING_LEFT + RING_RIGHT + 1) / 2
+    cy = (RING_TOP + RING_BOTTOM + 1) / 2
     a_out, b_out = (RING_RIGHT - RING_LEFT + 1) / 2, (RING_BOTTOM - RING_TOP + 1) / 2
     a_in, b_in = a_out * 0.70, b_out * 0.42
     light = math.radians(-120)  # from the upper left
@@ -162,7 +171,7 @@ def draw_ring(art):
             # Position across the band: 0 at the inner edge, 1 at the outer.
             ro, ri = math.sqrt(r_out), math.sqrt(r_in)
             across = (ri - 1) / ((ri - 1) + (1 - ro) + 1e-9)
-            k = 3.6 - 3.0 * facing + 1.2 * abs(across - 0.45) * 2
+            k = 0.3 + 1.8 * (1 - facing) + 1.4 * abs(across - 0.45) * 2
             if facing > 0.75 and 0.35 < across < 0.65:
                 k -= 1.5  # the glint
             if 1 - ro < 0.05 or ri - 1 < 0.08:
@@ -173,7 +182,9 @@ def draw_ring(art):
 def main():
     art = [["."] * W for _ in range(H)]
     art[0] = ["="] * W
-    shade_lettering(fit(draw_word()), art)
+    letters = fit(draw_word())
+    drop_shadow(letters, art)
+    shade_lettering(letters, art)
     draw_ring(art)
     for row in art:
         print('    "%s",' % "".join(row))
