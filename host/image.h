@@ -1,0 +1,76 @@
+// Pictures of finished refreshes as the host saves them, and PNG files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "emu/frame.h"
+
+namespace host {
+
+// Whether a saved picture keeps every scan line. The show's mode shows every
+// pixel row on two scan lines; its pictures keep one of the two (320x200)
+// unless every scan line is asked for. A mode whose rows are taller (text
+// mode's character rows) always keeps every scan line: one per row would not
+// be a picture.
+bool keeps_all_scanlines(const emu::Frame& frame, bool scanlines_asked);
+
+// The picture of a refresh, as frame_to_rgb makes it.
+emu::RgbImage frame_picture(const emu::Frame& frame, bool scanlines_asked);
+
+// The scan lines that frame_picture keeps, top to bottom.
+std::vector<int> picture_scan_lines(const emu::Frame& frame, bool scanlines_asked);
+
+// The same picture as palette indices with one 256-colour map. When every kept
+// line was drawn with the same DAC contents the map is that DAC, exactly, and
+// the indices are the frame's own. When the DAC changed within the picture the
+// map holds the picture's distinct colours (or, beyond 256 of them, the DAC of
+// most of its lines).
+struct IndexedPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;           // width * height
+    std::array<uint8_t, 768> colours{};    // 8-bit red, green, blue per index
+};
+IndexedPicture frame_indexed_picture(const emu::Frame& frame, bool scanlines_asked);
+
+// Nearest-neighbour resampling to another size (a recording keeps the size of
+// its first picture when the mode changes).
+emu::RgbImage resize_nearest(const emu::RgbImage& image, int width, int height);
+IndexedPicture resize_nearest(const IndexedPicture& picture, int width, int height);
+
+// A file written under a temporary name in the same folder and renamed to its
+// final name only when complete: a failed write leaves nothing under the final
+// name, and the temporary file is removed.
+class AtomicFile {
+public:
+    explicit AtomicFile(std::string final_path);
+    ~AtomicFile();  // removes the temporary file unless committed
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    const std::string& final_path() const { return final_path_; }
+    const std::string& temp_path() const { return temp_path_; }
+    // Renames the temporary file to the final name; false (and error()) on failure.
+    bool commit();
+    void discard();
+    const std::string& error() const { return error_; }
+
+private:
+    std::string final_path_;
+    std::string temp_path_;
+    std::string error_;
+    bool done_ = false;
+};
+
+// Writes an RGB picture as a PNG file, atomically. On failure returns false
+// with a message in `error` and leaves no file under `path`.
+bool write_png(const std::string& path, const emu::RgbImage& image, std::string& error);
+
+// A message for errno, "path: reason".
+std::string file_error(const std::string& path, int error_number);
+
+}  // namespace host

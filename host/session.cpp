@@ -1,0 +1,61 @@
+#include "host/session.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "show/show.h"
+
+namespace host {
+
+emu::Picoseconds seconds_to_virtual(double seconds) {
+    return static_cast<emu::Picoseconds>(std::llround(seconds * static_cast<double>(emu::kPicosecondsPerSecond)));
+}
+
+double virtual_to_seconds(emu::Picoseconds time) {
+    return static_cast<double>(time) / static_cast<double>(emu::kPicosecondsPerSecond);
+}
+
+namespace {
+const emu::Profile& profile_of(const Options& options) {
+    if (options.machine.empty()) return emu::default_profile();
+    const emu::Profile* profile = emu::find_profile(options.machine);
+    return profile ? *profile : emu::default_profile();
+}
+}  // namespace
+
+ShowSession::ShowSession(const Options& options, bool press_default_key) : machine_(profile_of(options)) {
+    if (options.key_at) {
+        machine_.press_key_at(seconds_to_virtual(*options.key_at), kSpaceKey);
+    } else if (press_default_key) {
+        machine_.press_key_at(seconds_to_virtual(default_key_time_seconds()), kSpaceKey);
+    }
+    if (options.length) machine_.stop_at(seconds_to_virtual(*options.length));
+}
+
+ProgramResult ShowSession::run(emu::FrameSink* sink) {
+    machine_.set_frame_sink(sink);
+    auto start = std::chrono::steady_clock::now();
+    ProgramResult result = run_program(machine_, runtime_, show_main);
+    runtime_.flush();
+    wall_ = std::chrono::steady_clock::now() - start;
+    machine_.set_frame_sink(nullptr);
+    return result;
+}
+
+void ShowSession::print_stats(std::FILE* out) {
+    double wall = std::chrono::duration<double>(wall_).count();
+    double virtual_seconds = virtual_to_seconds(machine_.now());
+    std::fprintf(out, "scroller: %llu refreshes shown, %.3f s virtual, %.3f s wall, %.2fx real time\n",
+                 static_cast<unsigned long long>(machine_.frames_completed()), virtual_seconds, wall,
+                 wall > 0.0 ? virtual_seconds / wall : 0.0);
+}
+
+bool display_named() {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+}  // namespace host

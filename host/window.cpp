@@ -1,0 +1,223 @@
+// The show in an SDL window, at the adapter's own refresh rate.
+//
+// The machine runs on this thread inside run_program; every finished refresh
+// reaches WindowSink::on_frame, which shows it, waits (handling window events)
+// until its wall-clock time is due, and returns to the machine. Between
+// refreshes the process sleeps in SDL_WaitEventTimeout.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "host/image.h"
+#include "host/keyboard.h"
+#include "host/pacing.h"
+#include "host/session.h"
+
+namespace host {
+
+namespace {
+
+// The picture is shown at 4:3, as a VGA monitor shows every mode.
+constexpr int kLogicalWidth = 640;
+constexpr int kLogicalHeight = 480;
+constexpr int kDefaultScale = 2;  // a 1280x960 window, smaller if the screen is
+
+struct WindowDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+
+// A file name for a screenshot in the current folder that is not taken yet.
+std::string screenshot_name() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string name = std::string("scroller-") + stamp + ".png";
+    for (int n = 2; std::filesystem::exists(name); ++n) {
+        name = std::string("scroller-") + stamp + "-" + std::to_string(n) + ".png";
+    }
+    return name;
+}
+
+class WindowSink : public emu::FrameSink {
+public:
+    WindowSink(emu::Machine& machine, SDL_Window* window, SDL_Renderer* renderer, bool scanlines)
+        : machine_(machine), window_(window), renderer_(renderer), scanlines_(scanlines) {}
+
+    void on_frame(const emu::Frame& frame) override {
+        if (closed_) return;
+        last_frame_ = frame;
+        draw(frame);
+        wait_until(pacer_.due(frame.time, FramePacer::Clock::now()));
+        SDL_RenderPresent(renderer_);
+        handle_events(0);
+    }
+
+    bool closed() const { return closed_; }
+
+private:
+    void draw(const emu::Frame& frame) {
+        // Every scan line: the window shows what the monitor shows.
+        emu::RgbImage picture = emu::frame_to_rgb(frame, true);
+        if (picture.width <= 0 || picture.height <= 0) return;
+        if (!texture_ || picture.width != texture_width_ || picture.height != texture_height_) {
+            texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                             picture.width, picture.height));
+            texture_width_ = picture.width;
+            texture_height_ = picture.height;
+            if (!texture_) return;
+        }
+        SDL_UpdateTexture(texture_.get(), nullptr, picture.rgb.data(), picture.width * 3);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_.get(), nullptr, nullptr);
+    }
+
+    // Handles window events until `due`, sleeping in between.
+    void wait_until(FramePacer::Clock::time_point due) {
+        for (;;) {
+            auto left = due - FramePacer::Clock::now();
+            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+            if (ms <= 0 || closed_) break;
+            handle_events(static_cast<int>(ms));
+        }
+        // The last fraction of a millisecond.
+        std::this_thread::sleep_until(due);
+    }
+
+    // Waits up to timeout_ms for a first event, then takes all waiting ones.
+    void handle_events(int timeout_ms) {
+        SDL_Event event;
+        if (!SDL_WaitEventTimeout(&event, timeout_ms)) return;
+        do {
+            handle(event);
+        } while (SDL_PollEvent(&event));
+    }
+
+    void handle(const SDL_Event& event) {
+        if (event.type == SDL_QUIT ||
+            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+            close();
+        } else if (event.type == SDL_KEYDOWN) {
+            key(event.key);
+        }
+    }
+
+    void close() {
+        if (closed_) return;
+        closed_ = true;
+        machine_.request_stop();
+    }
+
+    void key(const SDL_KeyboardEvent& event) {
+        const SDL_Keysym& k = event.keysym;
+        if (k.scancode == SDL_SCANCODE_RETURN && (k.mod & KMOD_ALT)) {
+            if (!event.repeat) toggle_fullscreen();
+            return;
+        }
+        if (k.scancode == SDL_SCANCODE_F5 && (k.mod & KMOD_CTRL)) {
+            if (!event.repeat) screenshot();
+            return;
+        }
+        if (event.repeat) return;
+        if (auto code = bios_keystroke(k)) machine_.press_key(*code);
+    }
+
+    void toggle_fullscreen() {
+        bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    void screenshot() {
+        if (last_frame_.width <= 0) return;
+        std::string name = screenshot_name();
+        std::string error;
+        if (write_png(name, frame_picture(last_frame_, scanlines_), error)) {
+            std::error_code ec;
+            auto where = std::filesystem::absolute(name, ec);
+            std::fprintf(stderr, "scroller: screenshot saved to %s\n", (ec ? name : where.string()).c_str());
+        } else {
+            std::fprintf(stderr, "scroller: screenshot failed: %s\n", error.c_str());
+        }
+    }
+
+    emu::Machine& machine_;
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    bool scanlines_;
+    std::unique_ptr<SDL_Texture, WindowDeleter> texture_;
+    int texture_width_ = 0;
+    int texture_height_ = 0;
+    FramePacer pacer_;
+    emu::Frame last_frame_;
+    bool closed_ = false;
+};
+
+// The default window size: twice 640x480, or what fits on the screen.
+void window_size(int& width, int& height) {
+    width = kLogicalWidth * kDefaultScale;
+    height = kLogicalHeight * kDefaultScale;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        while (width > kLogicalWidth && (width > usable.w || height > usable.h)) {
+            width -= kLogicalWidth / 4;
+            height -= kLogicalHeight / 4;
+        }
+    }
+}
+
+}  // namespace
+
+int run_window(const Options& options) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "scroller: cannot open a window (%s); use --headless or --record FILE\n",
+                     SDL_GetError());
+        return 1;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    int width = 0, height = 0;
+    window_size(width, height);
+    std::unique_ptr<SDL_Window, WindowDeleter> window(
+        SDL_CreateWindow("Scroller", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    std::unique_ptr<SDL_Renderer, WindowDeleter> renderer;
+    if (window) renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
+    if (!window || !renderer) {
+        std::fprintf(stderr, "scroller: cannot open a window (%s); use --headless or --record FILE\n",
+                     SDL_GetError());
+        renderer.reset();
+        window.reset();
+        SDL_Quit();
+        return 1;
+    }
+    // Letterboxed 4:3 at any window size.
+    SDL_RenderSetLogicalSize(renderer.get(), kLogicalWidth, kLogicalHeight);
+    SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer.get());
+    SDL_RenderPresent(renderer.get());
+
+    ShowSession session(options, false);
+    ProgramResult result;
+    {
+        // The sink's texture goes before the renderer.
+        WindowSink sink(session.machine(), window.get(), renderer.get(), options.scanlines);
+        result = session.run(&sink);
+    }
+    if (options.stats) session.print_stats(stderr);
+
+    renderer.reset();
+    window.reset();
+    SDL_Quit();
+    return ShowSession::exit_status(result);
+}
+
+}  // namespace host

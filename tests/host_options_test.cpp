@@ -1,0 +1,110 @@
+// The scroller command line: what good command lines select, and the one-line
+// message of every bad one.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "emu/machine.h"
+#include "host/options.h"
+
+namespace {
+
+using host::RecordKind;
+
+std::string temp_folder() {
+    auto dir = std::filesystem::temp_directory_path() / ("host_options_test_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+TEST(HostOptions, GoodCommandLines) {
+    std::string folder = temp_folder();
+    std::string machine = emu::default_profile().name;
+    struct Case {
+        std::vector<std::string> args;
+        bool headless;
+        RecordKind kind;
+    };
+    const Case cases[] = {
+        {{}, false, RecordKind::none},
+        {{"--headless"}, true, RecordKind::none},
+        {{"--record", "show.gif"}, true, RecordKind::gif},
+        {{"--record=show.MP4"}, true, RecordKind::mp4},
+        {{"--record", folder}, true, RecordKind::folder},
+        {{"--screenshot", "a.png", "--at", "12.5"}, true, RecordKind::none},
+        {{"--key-at", "0", "--length", "3"}, false, RecordKind::none},
+        {{"--machine", machine, "--stats", "--scanlines", "--headless"}, true, RecordKind::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        host::ParseResult r = host::parse_options(c.args);
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(r.options.headless, c.headless);
+        EXPECT_EQ(r.options.record_kind, c.kind);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(HostOptions, ValuesAreKept) {
+    host::ParseResult r = host::parse_options(
+        {"--screenshot", "shot.png", "--at=1.25", "--key-at", "7", "--length", "9.5", "--machine",
+         emu::default_profile().name, "--scanlines", "--stats"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.options.screenshot_path, "shot.png");
+    EXPECT_DOUBLE_EQ(*r.options.screenshot_at, 1.25);
+    EXPECT_DOUBLE_EQ(*r.options.key_at, 7.0);
+    EXPECT_DOUBLE_EQ(*r.options.length, 9.5);
+    EXPECT_EQ(r.options.machine, emu::default_profile().name);
+    EXPECT_TRUE(r.options.scanlines);
+    EXPECT_TRUE(r.options.stats);
+    EXPECT_TRUE(host::parse_options({"--help"}).options.help);
+}
+
+TEST(HostOptions, BadCommandLinesSayWhy) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus' (see --help)"},
+        {{"record.gif"}, "unknown option 'record.gif' (see --help)"},
+        {{"--key-at"}, "--key-at needs a value"},
+        {{"--key-at", "soon"}, "--key-at: 'soon' is not a number of seconds (0 or more)"},
+        {{"--key-at", "-1"}, "--key-at: '-1' is not a number of seconds (0 or more)"},
+        {{"--key-at", "3s"}, "--key-at: '3s' is not a number of seconds (0 or more)"},
+        {{"--length="}, "--length: '' is not a number of seconds (0 or more)"},
+        {{"--length", "inf"}, "--length: 'inf' is not a number of seconds (0 or more)"},
+        {{"--length", "nan"}, "--length: 'nan' is not a number of seconds (0 or more)"},
+        {{"--record", "show.avi"}, "--record: 'show.avi' is neither a .mp4 or .gif file nor an existing folder"},
+        {{"--record", "/no/such/folder/"},
+         "--record: '/no/such/folder/' is neither a .mp4 or .gif file nor an existing folder"},
+        {{"--record"}, "--record needs a value"},
+        {{"--screenshot", "shot.jpg", "--at", "1"}, "--screenshot: 'shot.jpg' is not a .png file name"},
+        {{"--screenshot", "shot.png"}, "--screenshot needs --at SECONDS"},
+        {{"--at", "3"}, "--at needs --screenshot FILE.png"},
+        {{"--machine", "no-such-machine"}, "--machine: unknown machine 'no-such-machine' (see --help for the list)"},
+        {{"--headless=yes"}, "--headless takes no value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        host::ParseResult r = host::parse_options(c.args);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.error, c.message);
+    }
+}
+
+TEST(HostOptions, HelpNamesEveryOptionAndMachine) {
+    std::string help = host::help_text();
+    for (const char* option : {"--headless", "--record", "--screenshot", "--at", "--scanlines", "--key-at",
+                               "--length", "--stats", "--machine", "--help"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
+    for (const emu::Profile& p : emu::machine_profiles()) {
+        EXPECT_NE(help.find(std::string(p.name) + ": " + p.description), std::string::npos) << p.name;
+    }
+}
+
+}  // namespace

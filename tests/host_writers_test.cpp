@@ -1,0 +1,432 @@
+// The pictures, PNG files, GIF and PNG-folder recordings made from synthetic
+// refreshes, and what a failed write leaves behind.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "emu/frame.h"
+#include "host/image.h"
+#include "host/recorder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kRefreshHz = 70.086;
+constexpr emu::Picoseconds kRefresh = static_cast<emu::Picoseconds>(1e12 / kRefreshHz);
+
+// A DAC whose entry i is (i + seed) mod 64 in red, 63 - that in green, and
+// (i * 3 + seed) mod 64 in blue, so every entry and every seed differs.
+std::vector<uint8_t> test_dac(int seed) {
+    std::vector<uint8_t> dac(768);
+    for (int i = 0; i < 256; ++i) {
+        dac[i * 3] = static_cast<uint8_t>((i + seed) % 64);
+        dac[i * 3 + 1] = static_cast<uint8_t>(63 - (i + seed) % 64);
+        dac[i * 3 + 2] = static_cast<uint8_t>((i * 3 + seed) % 64);
+    }
+    return dac;
+}
+
+// A double-scanned refresh, `width` x `rows` pixels on 2 * rows scan lines.
+// The first scan line of each row holds index 255 (the kept picture must not
+// show it); the second holds pixel_of(x, y).
+template <typename PixelOf>
+emu::Frame test_frame(uint64_t number, int width, int rows, std::vector<uint8_t> dac, PixelOf pixel_of) {
+    emu::Frame f;
+    f.number = number;
+    f.time = static_cast<emu::Picoseconds>(number + 1) * kRefresh;
+    f.refresh_hz = kRefreshHz;
+    f.width = width;
+    f.lines = rows * 2;
+    f.row_scan_lines = 2;
+    f.pixels.resize(static_cast<size_t>(width) * f.lines);
+    for (int line = 0; line < f.lines; ++line) {
+        for (int x = 0; x < width; ++x) {
+            f.pixels[static_cast<size_t>(line) * width + x] =
+                line % 2 == 0 ? 255 : static_cast<uint8_t>(pixel_of(x, line / 2));
+        }
+    }
+    f.line_palette.assign(f.lines, 0);
+    f.palettes.push_back(std::move(dac));
+    return f;
+}
+
+emu::Frame simple_frame(uint64_t number, int seed, int width = 8, int rows = 6) {
+    return test_frame(number, width, rows, test_dac(seed),
+                      [seed](int x, int y) { return (x + 3 * y + seed) % 250; });
+}
+
+class TempDir : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               (std::string("host_writers_") + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+struct DecodedPng {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+DecodedPng read_png(const std::string& path) {
+    DecodedPng out;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
+    image.format = PNG_FORMAT_RGB;
+    out.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return DecodedPng{};
+    out.width = static_cast<int>(image.width);
+    out.height = static_cast<int>(image.height);
+    return out;
+}
+
+// --- Pictures -------------------------------------------------------------------
+
+TEST(HostPicture, KeepsTheSecondScanLineOfEveryRowUnlessAskedForAll) {
+    emu::Frame f = simple_frame(0, 5);
+    host::IndexedPicture half = host::frame_indexed_picture(f, false);
+    ASSERT_EQ(half.width, 8);
+    ASSERT_EQ(half.height, 6);
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(half.pixels[y * 8 + x], (x + 3 * y + 5) % 250);
+    }
+    host::IndexedPicture all = host::frame_indexed_picture(f, true);
+    EXPECT_EQ(all.height, 12);
+    EXPECT_EQ(all.pixels[0], 255);
+    // Character rows taller than two scan lines keep every scan line.
+    f.row_scan_lines = 4;
+    EXPECT_EQ(host::frame_indexed_picture(f, false).height, 12);
+}
+
+// The indexed picture (GIF) shows the same colours as frame_to_rgb (PNG, video),
+// with one DAC and with the DAC rewritten halfway down the picture.
+TEST(HostPicture, IndexedPictureShowsTheColoursOfTheRgbPicture) {
+    emu::Frame one = simple_frame(0, 9);
+    emu::Frame two = simple_frame(0, 9);
+    two.palettes.push_back(test_dac(40));
+    for (int line = two.lines / 2; line < two.lines; ++line) two.line_palette[line] = 1;
+    for (const emu::Frame* f : {&one, &two}) {
+        emu::RgbImage rgb = host::frame_picture(*f, false);
+        host::IndexedPicture indexed = host::frame_indexed_picture(*f, false);
+        ASSERT_EQ(indexed.width, rgb.width);
+        ASSERT_EQ(indexed.height, rgb.height);
+        for (size_t p = 0; p < indexed.pixels.size(); ++p) {
+            for (int c = 0; c < 3; ++c) {
+                ASSERT_EQ(indexed.colours[indexed.pixels[p] * 3 + c], rgb.rgb[p * 3 + c]) << "pixel " << p;
+            }
+        }
+    }
+    // With one DAC the colour map is that DAC, all 256 entries.
+    host::IndexedPicture indexed = host::frame_indexed_picture(one, false);
+    for (int i = 0; i < 768; ++i) ASSERT_EQ(indexed.colours[i], emu::dac_to_8bit(one.palettes[0][i]));
+}
+
+TEST(HostPicture, ResizeNearestPicksSourcePixels) {
+    emu::RgbImage image{2, 1, {10, 11, 12, 20, 21, 22}};
+    emu::RgbImage big = host::resize_nearest(image, 4, 2);
+    ASSERT_EQ(big.rgb.size(), 4u * 2 * 3);
+    EXPECT_EQ(std::vector<uint8_t>(big.rgb.begin(), big.rgb.begin() + 12),
+              (std::vector<uint8_t>{10, 11, 12, 10, 11, 12, 20, 21, 22, 20, 21, 22}));
+    EXPECT_EQ(std::vector<uint8_t>(big.rgb.begin() + 12, big.rgb.end()),
+              std::vector<uint8_t>(big.rgb.begin(), big.rgb.begin() + 12));
+}
+
+// --- PNG ------------------------------------------------------------------------
+
+using HostPng = TempDir;
+
+TEST_F(HostPng, RoundTripKeepsSizeAndDacColours) {
+    // Entries with the six-bit values 0, 1, 32 and 63 in turn: 8-bit 0, 4, 130, 255.
+    std::vector<uint8_t> dac(768, 0);
+    const uint8_t six[] = {0, 1, 32, 63};
+    const uint8_t eight[] = {0, 4, 130, 255};
+    for (int i = 0; i < 4; ++i) dac[i * 3] = dac[i * 3 + 1] = dac[i * 3 + 2] = six[i];
+    dac[5 * 3] = 63;      // entry 5: pure red
+    dac[6 * 3 + 2] = 17;  // entry 6: blue 17 -> 69
+    emu::Frame f = test_frame(0, 320, 200, dac, [](int x, int y) { return x < 4 ? x : (y == 199 ? 6 : 5); });
+
+    std::string error;
+    ASSERT_TRUE(host::write_png(path("shot.png"), host::frame_picture(f, false), error)) << error;
+    DecodedPng png = read_png(path("shot.png"));
+    ASSERT_EQ(png.width, 320);
+    ASSERT_EQ(png.height, 200);
+    for (int i = 0; i < 4; ++i) {
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(png.rgb[i * 3 + c], eight[i]) << "entry " << i;
+    }
+    const uint8_t* red = &png.rgb[(10 * 320 + 100) * 3];
+    EXPECT_EQ(red[0], 255);
+    EXPECT_EQ(red[1], 0);
+    EXPECT_EQ(red[2], 0);
+    const uint8_t* blue = &png.rgb[(199 * 320 + 319) * 3];
+    EXPECT_EQ(blue[2], (17 << 2) | (17 >> 4));
+    EXPECT_EQ(files(), std::vector<std::string>{"shot.png"});
+}
+
+TEST_F(HostPng, ScanlinesKeepEveryLine) {
+    emu::Frame f = simple_frame(0, 1, 320, 200);
+    std::string error;
+    ASSERT_TRUE(host::write_png(path("all.png"), host::frame_picture(f, true), error)) << error;
+    DecodedPng png = read_png(path("all.png"));
+    EXPECT_EQ(png.width, 320);
+    EXPECT_EQ(png.height, 400);
+}
+
+TEST_F(HostPng, FailedWriteLeavesNoFile) {
+    // A folder that cannot exist: its parent is a regular file.
+    std::ofstream(path("plain-file")) << "x";
+    std::string error;
+    EXPECT_FALSE(host::write_png(path("plain-file/shot.png"), host::frame_picture(simple_frame(0, 1), false), error));
+    EXPECT_NE(error.find("shot.png"), std::string::npos) << error;
+    EXPECT_EQ(files(), std::vector<std::string>{"plain-file"});
+}
+
+// The disk fills up in the middle of a write (a file size limit stands in for
+// it, and works for root too): neither the final name nor the temporary file
+// is left.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        old_handler_ = signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    rlimit old_{};
+    sighandler_t old_handler_;
+};
+
+TEST_F(HostPng, DiskFullLeavesNoFile) {
+    // Noise does not compress: the file outgrows the limit.
+    emu::Frame f = test_frame(0, 320, 200, test_dac(0), [](int x, int y) {
+        uint32_t h = static_cast<uint32_t>(x * 320 + y) * 2654435761u;
+        return (h >> 13) % 251;
+    });
+    std::string error;
+    bool written;
+    {
+        FileSizeLimit limit(4096);
+        written = host::write_png(path("full.png"), host::frame_picture(f, false), error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(files().empty()) << testing::PrintToString(files());
+}
+
+// --- GIF ------------------------------------------------------------------------
+
+struct GifFrame {
+    int left, top, width, height;
+    std::vector<uint8_t> colours;  // the local colour map, 8-bit RGB
+    std::vector<uint8_t> pixels;
+    int delay;
+};
+
+std::vector<GifFrame> read_gif(const std::string& path, int& width, int& height) {
+    std::vector<GifFrame> frames;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (!gif) return frames;
+    if (DGifSlurp(gif) == GIF_OK) {
+        width = gif->SWidth;
+        height = gif->SHeight;
+        for (int i = 0; i < gif->ImageCount; ++i) {
+            const SavedImage& s = gif->SavedImages[i];
+            GifFrame f{s.ImageDesc.Left, s.ImageDesc.Top, s.ImageDesc.Width, s.ImageDesc.Height, {}, {}, -1};
+            if (s.ImageDesc.ColorMap) {
+                for (int c = 0; c < s.ImageDesc.ColorMap->ColorCount; ++c) {
+                    const GifColorType& rgb = s.ImageDesc.ColorMap->Colors[c];
+                    f.colours.insert(f.colours.end(), {rgb.Red, rgb.Green, rgb.Blue});
+                }
+            }
+            f.pixels.assign(s.RasterBits, s.RasterBits + f.width * f.height);
+            GraphicsControlBlock control;
+            if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) f.delay = control.DelayTime;
+            frames.push_back(std::move(f));
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return frames;
+}
+
+std::vector<uint8_t> colours_of(const std::vector<uint8_t>& dac) {
+    std::vector<uint8_t> out;
+    for (uint8_t v : dac) out.push_back(emu::dac_to_8bit(v));
+    return out;
+}
+
+using HostGif = TempDir;
+
+TEST_F(HostGif, EveryPictureCarriesTheDacOfItsRefresh) {
+    auto recorder = host::make_recorder(host::RecordKind::gif, path("show.gif"), false);
+    ASSERT_TRUE(recorder->start()) << recorder->error();
+    std::vector<emu::Frame> frames;
+    for (int n = 0; n < 4; ++n) frames.push_back(simple_frame(n, n * 11));
+    for (auto& f : frames) ASSERT_TRUE(recorder->add(f)) << recorder->error();
+    ASSERT_TRUE(recorder->finish()) << recorder->error();
+    recorder.reset();
+    EXPECT_EQ(files(), std::vector<std::string>{"show.gif"});
+
+    int width = 0, height = 0;
+    std::vector<GifFrame> gif = read_gif(path("show.gif"), width, height);
+    EXPECT_EQ(width, 8);
+    EXPECT_EQ(height, 6);
+    ASSERT_EQ(gif.size(), frames.size());
+    for (size_t n = 0; n < gif.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(gif[n].colours, colours_of(frames[n].palettes[0]));
+        ASSERT_EQ(gif[n].width * gif[n].height, 48);
+        host::IndexedPicture expected = host::frame_indexed_picture(frames[n], false);
+        EXPECT_EQ(gif[n].pixels, expected.pixels);
+        EXPECT_TRUE(gif[n].delay == 1 || gif[n].delay == 2) << gif[n].delay;
+    }
+}
+
+// Identical refreshes lengthen one picture; pictures that share their colour
+// map store only the rectangle that changed. Composed in order, the GIF shows
+// each refresh's picture for as long as the refreshes lasted.
+TEST_F(HostGif, ComposedPicturesAndDelaysMatchTheRefreshes) {
+    const int kRefreshes = 40;
+    std::vector<emu::Frame> frames;
+    for (int n = 0; n < kRefreshes; ++n) {
+        int step = n / 2;  // a new picture every second refresh, as the show makes them
+        frames.push_back(test_frame(n, 16, 10, test_dac(3), [step](int x, int y) {
+            return (x == step % 16 && y >= 2 && y < 5) ? 200 : (y >= 7 ? 100 + x : 0);
+        }));
+    }
+    auto recorder = host::make_recorder(host::RecordKind::gif, path("show.gif"), false);
+    ASSERT_TRUE(recorder->start()) << recorder->error();
+    for (auto& f : frames) ASSERT_TRUE(recorder->add(f)) << recorder->error();
+    ASSERT_TRUE(recorder->finish()) << recorder->error();
+
+    int width = 0, height = 0;
+    std::vector<GifFrame> gif = read_gif(path("show.gif"), width, height);
+    ASSERT_EQ(gif.size(), static_cast<size_t>(kRefreshes / 2));
+    std::vector<uint8_t> canvas(static_cast<size_t>(width) * height, 0);
+    int total_delay = 0;
+    for (size_t i = 0; i < gif.size(); ++i) {
+        SCOPED_TRACE(i);
+        const GifFrame& g = gif[i];
+        for (int y = 0; y < g.height; ++y) {
+            for (int x = 0; x < g.width; ++x) canvas[(g.top + y) * width + g.left + x] = g.pixels[y * g.width + x];
+        }
+        EXPECT_EQ(canvas, host::frame_indexed_picture(frames[i * 2], false).pixels);
+        EXPECT_TRUE(g.delay == 2 || g.delay == 3) << g.delay;
+        total_delay += g.delay;
+        if (i > 0) {
+            EXPECT_LT(g.width * g.height, width * height);  // only what changed
+        }
+    }
+    // 40 refreshes at 70.086 Hz: 57.07 hundredths of a second.
+    EXPECT_EQ(total_delay, 57);
+}
+
+TEST_F(HostGif, FailedWriteLeavesNoFile) {
+    std::vector<emu::Frame> frames;
+    for (int n = 0; n < 30; ++n) {
+        frames.push_back(test_frame(n, 320, 200, test_dac(n), [n](int x, int y) { return (x * 31 + y * 17 + n) % 251; }));
+    }
+    bool ok = true;
+    {
+        FileSizeLimit limit(20000);
+        auto recorder = host::make_recorder(host::RecordKind::gif, path("show.gif"), false);
+        ok = recorder->start();
+        for (auto& f : frames) ok = ok && recorder->add(f);
+        ok = ok && recorder->finish();
+        EXPECT_FALSE(recorder->error().empty());
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(files().empty()) << testing::PrintToString(files());
+}
+
+TEST_F(HostGif, UnwritableFolderFailsAtStart) {
+    std::ofstream(path("plain-file")) << "x";
+    auto recorder = host::make_recorder(host::RecordKind::gif, path("plain-file/show.gif"), false);
+    EXPECT_FALSE(recorder->start());
+    EXPECT_NE(recorder->error().find("show.gif"), std::string::npos) << recorder->error();
+    EXPECT_EQ(files(), std::vector<std::string>{"plain-file"});
+}
+
+// --- PNG folder -----------------------------------------------------------------
+
+using HostFolder = TempDir;
+
+TEST_F(HostFolder, OnePngPerRefreshNumberedFromZero) {
+    auto recorder = host::make_recorder(host::RecordKind::folder, dir_.string(), true);
+    ASSERT_TRUE(recorder->start()) << recorder->error();
+    // The numbering counts recorded refreshes, whatever the machine's count.
+    for (int n = 0; n < 3; ++n) ASSERT_TRUE(recorder->add(simple_frame(100 + n, n))) << recorder->error();
+    ASSERT_TRUE(recorder->finish()) << recorder->error();
+    EXPECT_EQ(files(), (std::vector<std::string>{"frame-000000.png", "frame-000001.png", "frame-000002.png"}));
+    DecodedPng last = read_png(path("frame-000002.png"));
+    EXPECT_EQ(last.width, 8);
+    EXPECT_EQ(last.height, 12);  // --scanlines
+    emu::RgbImage expected = host::frame_picture(simple_frame(102, 2), true);
+    EXPECT_EQ(last.rgb, expected.rgb);
+}
+
+TEST_F(HostFolder, ANewModeKeepsTheFirstPictureSize) {
+    auto recorder = host::make_recorder(host::RecordKind::folder, dir_.string(), false);
+    ASSERT_TRUE(recorder->start());
+    ASSERT_TRUE(recorder->add(simple_frame(0, 0, 8, 6)));
+    ASSERT_TRUE(recorder->add(simple_frame(1, 0, 16, 12)));
+    ASSERT_TRUE(recorder->finish());
+    DecodedPng second = read_png(path("frame-000001.png"));
+    EXPECT_EQ(second.width, 8);
+    EXPECT_EQ(second.height, 6);
+}
+
+TEST_F(HostFolder, MissingFolderFailsAtStart) {
+    auto recorder = host::make_recorder(host::RecordKind::folder, path("gone"), false);
+    EXPECT_FALSE(recorder->start());
+    EXPECT_FALSE(recorder->error().empty());
+}
+
+// --- MP4 through ffmpeg ---------------------------------------------------------
+
+bool have_ffmpeg() { return std::system("command -v ffmpeg >/dev/null 2>&1") == 0; }
+
+using HostMp4 = TempDir;
+
+TEST_F(HostMp4, EncodesAFewRefreshesWithFfmpeg) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not on PATH";
+    auto recorder = host::make_recorder(host::RecordKind::mp4, path("show.mp4"), false);
+    ASSERT_TRUE(recorder->start()) << recorder->error();
+    for (int n = 0; n < 5; ++n) ASSERT_TRUE(recorder->add(simple_frame(n, n * 7, 320, 200))) << recorder->error();
+    ASSERT_TRUE(recorder->finish()) << recorder->error();
+    EXPECT_EQ(files(), std::vector<std::string>{"show.mp4"});
+    EXPECT_GT(fs::file_size(path("show.mp4")), 0u);
+}
+
+}  // namespace
