@@ -88,39 +88,119 @@ struct PaletteBlock {
 // Mode
 // ---------------------------------------------------------------------------
 
+// One CRTC register write of a mode record: the index, then its value.
+struct CrtcPair {
+    uint8_t index;
+    uint8_t value;
+};
+
+constexpr int mode_count = 12;
+constexpr int max_crtc_pairs = 18;
+
+// The registers and visible size of one mode. CRTC registers the record does not
+// name keep the values of the BIOS mode 13h.
+struct ModeRecord {
+    uint8_t misc_output;                  // for port 3C2h: E3h 25 MHz, E7h 28 MHz dot clock
+    uint8_t crtc_count;                   // pairs used, 2 to 18
+    CrtcPair crtc_pairs[max_crtc_pairs];  // written in this order
+    uint16_t width;                       // visible pixels
+    uint16_t height;                      // visible rows
+};
+
+// Modes 0-11: 320x200, 320x240, 360x200, 360x240, 376x564 (rows doubled: 282
+// distinct rows, the height is the record's), 320x400, 320x480, 360x400,
+// 360x480, 360x360, 376x308, 376x564. Modes 0-4 show every row on two scan lines.
+extern const ModeRecord mode_table[mode_count];
+
+// Resets DisplayState and sets mode 0-11 (BIOS mode 13h unchained, the record's
+// clock and CRTC values, all 256 KB of video memory cleared), then the logical
+// width. Returns line_bytes * screen_height mod 65536, or -1 for an unknown
+// mode, which only clears DisplayState (mode_set 0) and touches no hardware.
+// A width below the screen width gives the screen width; a width above 2040,
+// the widest that the 8-bit offset register can express (255 * 8), gives 2040.
 int16_t mx_set_mode(int16_t mode, int16_t width);
+// Internal to the layer, used by mx_set_mode: programs the CRTC offset register
+// and the fields that follow from the logical width. Returns free_offset.
 uint16_t mx_set_logical_width(int16_t width, int16_t fallback_width);
+// BIOS text mode 03h. DisplayState and scan_shift are left as they are.
 void mx_text_mode();
 
 // ---------------------------------------------------------------------------
 // Start address, split screen, double buffering, clipping
 // ---------------------------------------------------------------------------
 
+// Every operation here but mx_set_clip_rect reports through error_flag: 1 when
+// it was refused and changed nothing (no register written), 0 when it ran.
+
+// Shows pixel (x, y) of the scrollable area (of the visible page while double
+// buffering) at the top-left corner: start address y * line_bytes + base + x / 4
+// (mod 65536) and pel panning for x mod 4, written while the display is active.
+// Returns at the start of the next vertical retrace. x and y are not limited.
 void mx_set_start(uint16_t x, uint16_t y);
+// While double buffering: swaps the visible and hidden pages, then shows (x, y)
+// of the page now visible. Otherwise exactly mx_set_start.
 void mx_page_flip(uint16_t x, uint16_t y);
+// From screen row `line` down, shows video memory from offset 0, unpanned; the
+// scrollable area moves just past those rows and is shown from its top-left.
+// Refused once set up in this mode, while double buffering, and when no mode is
+// set (line_bytes 0). A negative line means row 0; a line beyond screen_height
+// means screen_height: the area then has no rows and is hidden, and the line
+// compare never exceeds the screen (no wrap of its 10 bits to a visible row).
 void mx_set_split_screen(int16_t line);
+// Hide, show again at the set-up row, or show from another row. Refused without
+// a split screen and in modes above 4. The area never starts above the row given
+// to mx_set_split_screen: a smaller line (compared as signed numbers) does
+// nothing and sets error_flag 0. A line beyond screen_height means screen_height,
+// which hides the area as mx_hide_split_screen does.
 void mx_hide_split_screen();
 void mx_show_split_screen();
 void mx_adjust_split_screen(int16_t line);
+// Lays out two pages in the scrollable area; no register is written. The page
+// height is the request or half the rows available, the smaller. Returns it.
+// Refused a second time in a mode, and for a request of 0 or less (returns 0).
 int16_t mx_set_double_buffer(int16_t page_height);
+// Stores the rectangle with the corners ordered by signed comparison (so no
+// 16-bit overflow can swap them). Touches nothing else, error_flag included.
 void mx_set_clip_rect(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
 // ---------------------------------------------------------------------------
 // Pixel
 // ---------------------------------------------------------------------------
 
+// None of these reads anything of DisplayState but line_bytes, writes it, or clips.
+
+// Map mask and read map select both to plane x AND 3.
 void mx_select_plane(uint16_t x);
+// Sets the map mask to plane x AND 3 (one 16-bit output to 3C4h) and stores the
+// low byte of colour. The read map select is left as it is.
 void mx_put_pixel(uint16_t x, uint16_t y, uint16_t page_offset, uint16_t colour);
+// Sets the read map select to plane x AND 3 and returns the byte, 0-255.
 uint16_t mx_get_pixel(uint16_t x, uint16_t y, uint16_t page_offset);
 
 // ---------------------------------------------------------------------------
 // Bitmap
 // ---------------------------------------------------------------------------
 
+// Conversions return 0 when converted, 1 when refused; a refused conversion
+// writes nothing. Source and destination are distinct buffers of 2 + width *
+// height bytes. Linear to planar refuses a width that is not a multiple of 4;
+// planar to linear refuses plane_row_bytes 64 or more (wider than 255 pixels).
+// Both refuse an empty bitmap (a width, plane_row_bytes or height of 0).
 uint16_t mx_linear_to_planar(const LinearBitmap* source, PlanarBitmap* destination);
 uint16_t mx_planar_to_linear(const PlanarBitmap* source, LinearBitmap* destination);
+
+// The draws and the read do not clip. Stored plane k of a bitmap at x goes to
+// VGA plane (x + k) mod 4, from byte base + (x mod 4 + k) / 4. The index port is
+// written once per call and the data port (map mask, read map) once per plane;
+// rows move as 16-bit words and a trailing odd byte. An empty bitmap (a
+// plane_row_bytes or height of 0) is drawn as nothing: no port, no memory.
 void mx_put_bitmap(uint16_t x, uint16_t y, uint16_t page_offset, const PlanarBitmap* bitmap);
+// As mx_put_bitmap, byte by byte, with bytes of colour 0 left unwritten.
 void mx_put_masked_bitmap(uint16_t x, uint16_t y, uint16_t page_offset, const PlanarBitmap* bitmap);
+// Reads the 4 * plane_row_bytes by height rectangle at (x, y) into `destination`,
+// in the order the draws expect. Only the low bytes of plane_row_bytes and
+// height count; they are stored as the header even when one is 0, and then
+// nothing else is read or written.
 void mx_get_bitmap(uint16_t x, uint16_t y, uint16_t plane_row_bytes, uint16_t height,
                    uint16_t page_offset, PlanarBitmap* destination);
 
@@ -128,13 +208,32 @@ void mx_get_bitmap(uint16_t x, uint16_t y, uint16_t plane_row_bytes, uint16_t he
 // Palette
 // ---------------------------------------------------------------------------
 
+// No palette operation reads or writes DisplayState. Writes to the DAC start at
+// the beginning of a vertical retrace and go in groups of 61 colours (41 when
+// darkening on the way); after each full group they wait until the retrace bit
+// is set. The write index is written before every colour. An empty block is
+// written as nothing and without a wait.
+
+// Reads `count` colours from entry `first` after the start of a retrace (also
+// for count 0). A count above 255 is taken as 255, all a block can hold.
 void mx_get_palette(PaletteBlock* block, uint16_t count, uint16_t first);
 void mx_put_palette(const PaletteBlock* block);
+// One colour, at once, no wait.
 void mx_set_colour(uint16_t index, uint16_t red, uint16_t green, uint16_t blue);
+// In memory. direction 0: A B C becomes C A B; otherwise B C A. Blocks of 0 or
+// 1 colours stay as they are.
 void mx_rotate_palette(PaletteBlock* block, uint16_t direction);
+// Copies the header and every component less (255 - level) mod 128, 0 where the
+// 8-bit difference has bit 7 set. Returns the OR of all results in the low byte
+// and of the greens in the high byte: 0 exactly when the copy is all black
+// (also for an empty block). Source and destination may be the same block.
 uint16_t mx_darken_palette(const PaletteBlock* source, PaletteBlock* destination, uint16_t level);
+// mx_put_palette of what mx_darken_palette would give; the block is not changed.
 void mx_put_darkened_palette(const PaletteBlock* block, uint16_t level);
+// As mx_get_palette / mx_put_palette on bare triples, count up to 65535.
 void mx_get_raw_palette(uint8_t* triples, uint16_t count, uint16_t first);
 void mx_put_raw_palette(const uint8_t* triples, uint16_t count, uint16_t first);
+// Stores `first` in the block, then mx_put_palette.
 void mx_put_palette_at(PaletteBlock* block, uint16_t first);
+// As mx_rotate_palette on `count` bare triples.
 void mx_rotate_raw_palette(uint8_t* triples, uint16_t direction, uint16_t count);
