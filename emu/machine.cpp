@@ -326,14 +326,14 @@ void Machine::vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t byte
 void Machine::bios_set_mode(uint8_t mode) {
     Impl& m = *impl_;
     bool known = mode == bios::kMode320x200x256 || mode == bios::kModeText80x25;
-    m.access(m.profile.bios_call + (known ? kModeSetClearWords * m.profile.vram_access : 0));
+    m.access(kBiosCallPortAccesses * m.profile.port_access + (known ? kModeSetClearWords * m.profile.vram_access : 0));
     if (!emu::bios_set_mode(m.vga, mode)) return;
     m.mode = mode;
     m.retime();
 }
 
 bool Machine::bios_key_waiting() {
-    impl_->access(impl_->profile.bios_call);
+    impl_->access(kBiosCallPortAccesses * impl_->profile.port_access);
     return impl_->keyboard.any_waiting(impl_->now);
 }
 
