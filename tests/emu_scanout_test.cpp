@@ -166,6 +166,31 @@ TEST_F(ShowLayout, ARowsSecondLineShowsMemoryWrittenAfterItsFirst) {
     EXPECT_EQ(pixel(last(), 21, 20), 0xEE);
 }
 
+// Lines whose memory did not change are kept from the frame before; any
+// write to the memory a line shows, by the program or the host, must show.
+TEST_F(ShowLayout, ALineKeptFromTheLastFrameShowsEveryLaterWrite) {
+    struct Write {
+        bool through_cpu;
+        uint16_t offset;  // in the split area (memory rows 0-63, screen lines 273-400)
+        int line, x;
+    };
+    // Row 1 starts at 202 = 00CAh and runs over the 256-address block edge.
+    const Write writes[] = {{true, kRowBytes + 10, 275, 40}, {true, kRowBytes + 60, 276, 240},
+                            {false, kRowBytes + 53, 275, 212}, {true, 63 * kRowBytes + 79, 399, 316}};
+    uint8_t value = 0xE0;
+    for (const Write& w : writes) {
+        wait_for_retrace(m);
+        if (w.through_cpu) {
+            m.vram_write8(w.offset, value);
+        } else {
+            for (int p = 0; p < 4; ++p) m.set_plane_byte(p, w.offset, value);
+        }
+        wait_for_retrace(m);
+        EXPECT_EQ(pixel(last(), w.line, w.x), value) << "offset " << w.offset;
+        ++value;
+    }
+}
+
 TEST_F(ShowLayout, EachLineKeepsThePaletteOfItsTimeAndPalettesAreShared) {
     while (m.scan_line() != 100) m.advance(2'000'000);
     m.out8(kDacWrite, 65);
