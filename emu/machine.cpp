@@ -9,8 +9,11 @@
 // Skip-ahead: a program that polls input status 1 with nothing else in
 // between sees the same value until the beam reaches the next status change.
 // When two consecutive reads return the same value, the clock jumps to the
-// last poll before that change; the next read then sees it exactly when the
-// unskipped loop would have, at a handful of host operations per wait.
+// last poll before that change (never past the stop time); the next read then
+// sees it exactly when the unskipped loop would have. A wait costs about two
+// reads per status change: a handful in the vertical blanking, two per
+// horizontal blanking edge while lines are displayed (bit 0 changes there,
+// and the machine cannot know which bit the loop tests).
 #include "emu/machine.h"
 
 #include <algorithm>

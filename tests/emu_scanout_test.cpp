@@ -203,6 +203,12 @@ TEST_F(ShowLayout, EachLineKeepsThePaletteOfItsTimeAndPalettesAreShared) {
     EXPECT_EQ(changed.line_palette[0], changed.line_palette[99]);
     EXPECT_NE(changed.line_palette[99], changed.line_palette[101]);
     EXPECT_EQ(changed.palettes[changed.line_palette[101]][65 * 3], 63);
+    emu::RgbImage every = emu::frame_to_rgb(changed, true);
+    const uint8_t* before = &every.rgb[(99 * 320 + 8) * 3];
+    const uint8_t* after = &every.rgb[(101 * 320 + 8) * 3];
+    EXPECT_EQ(before[1], emu::dac_to_8bit(0x27)) << "the BIOS colour 65, (3Fh, 27h, 1Fh)";
+    EXPECT_EQ(after[0], 255);
+    EXPECT_EQ(after[1], 0);
     // The same values written again make no new palette.
     m.out8(kDacWrite, 65);
     for (uint8_t v : {63, 0, 0}) m.out8(kDacData, v);
