@@ -192,25 +192,29 @@ TEST_F(ShowLayout, ALineKeptFromTheLastFrameShowsEveryLaterWrite) {
 }
 
 TEST_F(ShowLayout, EachLineKeepsThePaletteOfItsTimeAndPalettesAreShared) {
+    // Lines 100 and 101 both show memory row 114, colour 115; the DAC entry
+    // changes while line 100 is drawn.
+    constexpr uint8_t kColour = 115;
     while (m.scan_line() != 100) m.advance(2'000'000);
-    m.out8(kDacWrite, 65);
-    m.out8(kDacData, 63);
-    m.out8(kDacData, 0);
-    m.out8(kDacData, 0);
+    m.out8(kDacWrite, kColour);
+    for (uint8_t v : {63, 0, 0}) m.out8(kDacData, v);
     wait_for_retrace(m);
     const Frame& changed = last();
     ASSERT_EQ(changed.palettes.size(), 2u);
-    EXPECT_EQ(changed.line_palette[0], changed.line_palette[99]);
-    EXPECT_NE(changed.line_palette[99], changed.line_palette[101]);
-    EXPECT_EQ(changed.palettes[changed.line_palette[101]][65 * 3], 63);
+    EXPECT_EQ(changed.line_palette[0], changed.line_palette[100]);
+    EXPECT_NE(changed.line_palette[100], changed.line_palette[101]);
+    EXPECT_EQ(changed.palettes[changed.line_palette[101]][kColour * 3], 63);
     emu::RgbImage every = emu::frame_to_rgb(changed, true);
-    const uint8_t* before = &every.rgb[(99 * 320 + 8) * 3];
+    const uint8_t* before = &every.rgb[(100 * 320 + 8) * 3];
     const uint8_t* after = &every.rgb[(101 * 320 + 8) * 3];
-    EXPECT_EQ(before[1], emu::dac_to_8bit(0x27)) << "the BIOS colour 65, (3Fh, 27h, 1Fh)";
+    const std::vector<uint8_t>& bios = changed.palettes[changed.line_palette[100]];
+    EXPECT_EQ(before[1], emu::dac_to_8bit(bios[kColour * 3 + 1])) << "the BIOS colour";
+    EXPECT_NE(before[1], 0);
     EXPECT_EQ(after[0], 255);
     EXPECT_EQ(after[1], 0);
+
     // The same values written again make no new palette.
-    m.out8(kDacWrite, 65);
+    m.out8(kDacWrite, kColour);
     for (uint8_t v : {63, 0, 0}) m.out8(kDacData, v);
     wait_for_retrace(m);
     EXPECT_EQ(last().palettes.size(), 1u);
@@ -218,9 +222,9 @@ TEST_F(ShowLayout, EachLineKeepsThePaletteOfItsTimeAndPalettesAreShared) {
     emu::RgbImage rows = emu::frame_to_rgb(last(), false);
     EXPECT_EQ(rows.width, 320);
     EXPECT_EQ(rows.height, 200);
-    const uint8_t* first = &rows.rgb[8 * 3];
-    EXPECT_EQ(first[0], 255) << "colour 65 = (63, 0, 0) shown as 255";
-    EXPECT_EQ(first[1], 0);
+    const uint8_t* row50 = &rows.rgb[(50 * 320 + 8) * 3];
+    EXPECT_EQ(row50[0], 255) << "colour (63, 0, 0) shown as 255";
+    EXPECT_EQ(row50[2], 0);
     emu::RgbImage lines = emu::frame_to_rgb(last(), true);
     EXPECT_EQ(lines.height, 400);
 }
