@@ -25,7 +25,9 @@ struct Collect : emu::FrameSink {
     std::vector<Frame> frames;
 };
 
-void crtc(Machine& m, uint8_t index, uint8_t value) { m.out16(kCrtc, static_cast<uint16_t>(value << 8 | index)); }
+void crtc(Machine& m, uint8_t index, uint8_t value) {
+    m.out16(kCrtc, static_cast<uint16_t>(value << 8 | index));
+}
 
 void set_unchained_mode(Machine& m, uint8_t misc, const Pairs& pairs) {
     m.bios_set_mode(0x13);
@@ -42,10 +44,8 @@ void set_unchained_mode(Machine& m, uint8_t misc, const Pairs& pairs) {
 const Pairs kShowMode = {{0x14, 0x00}, {0x17, 0xE3}, {0x13, 0x65}};
 
 void wait_for_retrace(Machine& m) {
-    while (m.in8(kStatus) & kRetrace) {
-    }
-    while (!(m.in8(kStatus) & kRetrace)) {
-    }
+    while (m.in8(kStatus) & kRetrace) {}
+    while (!(m.in8(kStatus) & kRetrace)) {}
 }
 
 void set_start(Machine& m, uint16_t address) {
@@ -109,8 +109,9 @@ TEST_F(ShowLayout, SplitStartsAfterTheLineCompareLineWithTheFirstRowShownTwice) 
         int line;
         uint8_t value;  // memory row + 1
     };
-    const Expect rows[] = {{0, 65}, {1, 65}, {2, 66}, {271, 64 + 135 + 1}, {272, 64 + 136 + 1},
-                           {273, 1}, {274, 1}, {275, 2}, {276, 2}, {399, 64}};
+    const Expect rows[] = {
+        {0, 65},  {1, 65},  {2, 66},  {271, 64 + 135 + 1}, {272, 64 + 136 + 1}, {273, 1}, {274, 1},
+        {275, 2}, {276, 2}, {399, 64}};
     for (const Expect& e : rows) EXPECT_EQ(pixel(f, e.line, 8), e.value) << "scan line " << e.line;
 }
 
@@ -175,8 +176,10 @@ TEST_F(ShowLayout, ALineKeptFromTheLastFrameShowsEveryLaterWrite) {
         int line, x;
     };
     // Row 1 starts at 202 = 00CAh and runs over the 256-address block edge.
-    const Write writes[] = {{true, kRowBytes + 10, 275, 40}, {true, kRowBytes + 60, 276, 240},
-                            {false, kRowBytes + 53, 275, 212}, {true, 63 * kRowBytes + 79, 399, 316}};
+    const Write writes[] = {{true, kRowBytes + 10, 275, 40},
+                            {true, kRowBytes + 60, 276, 240},
+                            {false, kRowBytes + 53, 275, 212},
+                            {true, 63 * kRowBytes + 79, 399, 316}};
     uint8_t value = 0xE0;
     for (const Write& w : writes) {
         wait_for_retrace(m);
@@ -227,6 +230,30 @@ TEST_F(ShowLayout, EachLineKeepsThePaletteOfItsTimeAndPalettesAreShared) {
     EXPECT_EQ(row50[2], 0);
     emu::RgbImage lines = emu::frame_to_rgb(last(), true);
     EXPECT_EQ(lines.height, 400);
+}
+
+// Maximum scan line (09h bits 0-4) repeats each row, 09h bit 7 doubles every
+// scan line on top of it.
+TEST(ScanOut, RowsRepeatForMaximumScanLineAndDoubleScan) {
+    struct Case {
+        uint8_t reg09;
+        int lines_per_row;
+    };
+    const Case cases[] = {{0x40, 1}, {0x41, 2}, {0x43, 4}, {0xC0, 2}, {0xC1, 4}, {0x42, 3}};
+    for (const Case& c : cases) {
+        Machine m;
+        set_unchained_mode(m, 0xE3, {{0x09, c.reg09}, {0x14, 0x00}, {0x17, 0xE3}, {0x13, 0x65}});
+        fill_rows(m, 300);
+        Collect sink;
+        m.set_frame_sink(&sink);
+        wait_for_retrace(m);
+        wait_for_retrace(m);
+        const Frame& f = sink.frames.back();
+        EXPECT_EQ(f.row_scan_lines, c.lines_per_row) << std::hex << int(c.reg09);
+        for (int line = 0; line < 300; line += 7)
+            ASSERT_EQ(pixel(f, line, 8), static_cast<uint8_t>(line / c.lines_per_row + 1))
+                << "09h " << std::hex << int(c.reg09) << std::dec << ", line " << line;
+    }
 }
 
 TEST(ScanOut, AStartAddressNearTheTopWrapsAt64K) {
@@ -309,11 +336,11 @@ TEST_P(DisplayModes, FrameHasTheModesSizeAndRefresh) {
 }
 
 const Pairs k360 = {{0x00, 0x6B}, {0x01, 0x59}, {0x02, 0x5A}, {0x03, 0x8E}, {0x04, 0x5E}, {0x05, 0x8A}};
-const Pairs k480 = {{0x06, 0x0D}, {0x07, 0x3E}, {0x10, 0xEA}, {0x11, 0xAC}, {0x12, 0xDF},
-                    {0x15, 0xE7}, {0x16, 0x06}};
-const Pairs k376 = {{0x00, 0x6E}, {0x01, 0x5D}, {0x02, 0x5E}, {0x03, 0x91}, {0x04, 0x62}, {0x05, 0x8F},
-                    {0x06, 0x62}, {0x0F, 0x31}, {0x10, 0x37}, {0x11, 0x89}, {0x12, 0x33},
-                    {0x13, 0x2F}, {0x15, 0x3C}, {0x16, 0x5C}};
+const Pairs k480 = {{0x06, 0x0D}, {0x07, 0x3E}, {0x10, 0xEA}, {0x11, 0xAC},
+                    {0x12, 0xDF}, {0x15, 0xE7}, {0x16, 0x06}};
+const Pairs k376 = {{0x00, 0x6E}, {0x01, 0x5D}, {0x02, 0x5E}, {0x03, 0x91}, {0x04, 0x62},
+                    {0x05, 0x8F}, {0x06, 0x62}, {0x0F, 0x31}, {0x10, 0x37}, {0x11, 0x89},
+                    {0x12, 0x33}, {0x13, 0x2F}, {0x15, 0x3C}, {0x16, 0x5C}};
 
 Pairs join(std::initializer_list<Pairs> parts) {
     Pairs all;
@@ -342,8 +369,14 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{7, 0xE7, join({k360, {{0x09, 0x40}}}), 360, 400, 1, kHz28_449},
         ModeCase{8, 0xE7, join({k360, k480, {{0x09, 0x40}, {0x13, 0x2D}}}), 360, 480, 1, kHz28_527},
         ModeCase{9, 0xE7,
-                 join({k360, {{0x09, 0x40}, {0x10, 0x88}, {0x11, 0x85}, {0x12, 0x67}, {0x13, 0x2D},
-                              {0x15, 0x6D}, {0x16, 0xBA}}}),
+                 join({k360,
+                       {{0x09, 0x40},
+                        {0x10, 0x88},
+                        {0x11, 0x85},
+                        {0x12, 0x67},
+                        {0x13, 0x2D},
+                        {0x15, 0x6D},
+                        {0x16, 0xBA}}}),
                  360, 360, 1, kHz28_449},
         ModeCase{10, 0xE7, join({k376, {{0x07, 0x0F}, {0x09, 0x40}}}), 376, 308, 1, 28.322e6 / (920.0 * 356)},
         ModeCase{11, 0xE7, join({k376, {{0x07, 0xF0}, {0x09, 0x60}}}), 376, 564, 1, kHz376}),
