@@ -77,7 +77,6 @@ private:
     std::vector<LineSource> line_sources_;
     uint64_t palette_version_ = 0;
     int palette_count_ = 0;
-    int rendered_lines_ = 0;
 };
 
 }  // namespace emu

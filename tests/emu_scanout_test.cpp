@@ -15,8 +15,8 @@ using emu::Machine;
 using emu::Picoseconds;
 using Pairs = std::vector<std::pair<uint8_t, uint8_t>>;
 
-constexpr uint16_t kAttr = 0x3C0, kAttrRead = 0x3C1, kMisc = 0x3C2, kSeq = 0x3C4, kDacWrite = 0x3C8,
-                   kDacData = 0x3C9, kCrtc = 0x3D4, kCrtcData = 0x3D5, kStatus = 0x3DA;
+constexpr uint16_t kAttr = 0x3C0, kMisc = 0x3C2, kSeq = 0x3C4, kDacWrite = 0x3C8, kDacData = 0x3C9,
+                   kCrtc = 0x3D4, kCrtcData = 0x3D5, kStatus = 0x3DA;
 constexpr uint8_t kRetrace = 0x08;
 constexpr uint16_t kRowBytes = 202;  // offset register 65h
 

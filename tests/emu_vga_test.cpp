@@ -7,9 +7,9 @@ namespace {
 
 using emu::Machine;
 
-constexpr uint16_t kAttr = 0x3C0, kAttrRead = 0x3C1, kMisc = 0x3C2, kSeq = 0x3C4, kSeqData = 0x3C5,
-                   kDacRead = 0x3C7, kDacWrite = 0x3C8, kDacData = 0x3C9, kGc = 0x3CE, kCrtc = 0x3D4,
-                   kCrtcData = 0x3D5, kStatus = 0x3DA;
+constexpr uint16_t kAttr = 0x3C0, kAttrRead = 0x3C1, kMisc = 0x3C2, kSeq = 0x3C4, kDacRead = 0x3C7,
+                   kDacWrite = 0x3C8, kDacData = 0x3C9, kGc = 0x3CE, kCrtc = 0x3D4, kCrtcData = 0x3D5,
+                   kStatus = 0x3DA;
 
 class VgaPorts : public ::testing::Test {
 protected:
