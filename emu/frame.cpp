@@ -1,3 +1,5 @@
+// Conversion of a scanned-out frame to RGB: each line through the DAC
+// contents it was drawn with, six-bit components widened as (v << 2) | (v >> 4).
 #include "emu/frame.h"
 
 #include <algorithm>
