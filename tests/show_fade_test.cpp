@@ -134,6 +134,7 @@ struct SmallPalette {
     int steps;
     int level;
 };
+void PrintTo(const SmallPalette& p, std::ostream* os) { *os << "largest component " << int(p.largest); }
 
 class ShowSmallPaletteFades : public ShowFades, public ::testing::WithParamInterface<SmallPalette> {};
 
