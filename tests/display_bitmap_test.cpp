@@ -273,6 +273,32 @@ TEST_F(MxBitmapTest, SetsTheMapMaskFourTimesPerBitmap) {
     }
 }
 
+// Each plane row of 3 bytes moves as one word and one byte: the machine charges
+// one video memory access per word or byte, so the cost tells the moves apart.
+TEST_F(MxBitmapTest, OddRowsMoveAsWordsThenOneByte) {
+    const emu::Profile& profile = machine.profile();
+    ASSERT_GT(profile.vram_access, 0);
+    const emu::Picoseconds ports = 5 * profile.port_access;  // index once, data per plane
+    const emu::Picoseconds word_and_byte_per_plane = 4 * 2 * profile.vram_access;
+
+    Buffer bitmap = planar_bitmap(3, 1, 7);
+    emu::Picoseconds start = machine.now();
+    mx_put_bitmap(41, 9, 0, bitmap.planar());
+    EXPECT_EQ(machine.now() - start, ports + word_and_byte_per_plane);
+
+    Buffer read(12);
+    start = machine.now();
+    mx_get_bitmap(41, 9, 3, 1, 0, read.planar());
+    EXPECT_EQ(machine.now() - start, ports + word_and_byte_per_plane);
+    EXPECT_EQ(read.bytes, bitmap.bytes);
+
+    // The transparent draw goes byte by byte and skips the zeros.
+    bitmap.bytes[2] = 0;
+    start = machine.now();
+    mx_put_masked_bitmap(41, 9, 0, bitmap.planar());
+    EXPECT_EQ(machine.now() - start, ports + 11 * profile.vram_access);
+}
+
 TEST_F(MxBitmapTest, AllZeroBitmapIsInvisibleTransparentAndZerosOpaque) {
     fill_pattern(0, 4000, 9);
     const std::vector<uint8_t> before = snapshot();
