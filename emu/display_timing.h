@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "emu/frame.h"
 
@@ -43,9 +44,13 @@ struct Timing {
     int vretrace_start = 412;
     int vretrace_end = 414;      // first line after the retrace
 
+    // The blanking in dots: [blank_from, blank_to) and, when it carries over
+    // the end of the line, [0, blank_carry) of every line.
+    int blank_from = 640, blank_to = 784, blank_carry = 0;
+
     int line_dots() const { return line_chars * char_dots; }
     double refresh_hz() const;
-    bool in_hblank(int dot) const;
+    bool in_hblank(int dot) const { return (dot >= blank_from && dot < blank_to) || dot < blank_carry; }
     bool in_vretrace(int line) const;
     uint8_t status(int line, int dot) const;  // line within the frame
 };
@@ -58,7 +63,11 @@ struct BeamPosition {
 };
 
 // The beam of the current frame: the time its line 0 began and the timing in
-// force. Times are exact to the picosecond (dot times are rounded up).
+// force. Times are exact to the picosecond: a dot's time is rounded up, each
+// frame lasts frame_ps() and the next frame's line 0 starts when it ends.
+// The times of line starts and horizontal blanking edges within a frame are
+// tabulated when the timing changes, so following the beam costs no division
+// by the dot clock.
 class Beam {
 public:
     static constexpr Picoseconds kNever = INT64_MAX;
@@ -66,24 +75,37 @@ public:
     void reset(Picoseconds origin, const Timing& timing);
     const Timing& timing() const { return timing_; }
     Picoseconds origin() const { return origin_; }
+    Picoseconds frame_ps() const { return frame_ps_; }
 
     Picoseconds time_of(int64_t line, int dot) const;
-    Picoseconds line_start(int64_t line) const { return time_of(line, 0); }
+    Picoseconds line_start(int64_t line) const;
     BeamPosition position(Picoseconds t) const;
     uint8_t status(Picoseconds t) const;
-    // The first time after t at which the status bits differ from those at t.
-    Picoseconds next_status_change(Picoseconds t) const;
+    // The status at t and (in `until`) the first time after t at which it differs.
+    uint8_t status_span(Picoseconds t, Picoseconds* until) const;
+    Picoseconds next_status_change(Picoseconds t) const {
+        Picoseconds until;
+        status_span(t, &until);
+        return until;
+    }
 
     // Moves line 0 to the start of the next frame.
-    void next_frame() { origin_ = line_start(timing_.total_lines); }
+    void next_frame() { origin_ += frame_ps_; }
     // New timing from time t on, keeping the beam's line and dot; returns the line.
     int retime(Picoseconds t, const Timing& next);
 
 private:
+    static constexpr int kEdges = 4;  // line start and up to three blanking edges
+    Picoseconds offset_in_frame(int line, int dot) const;  // from line 0, rounded up
     int next_vertical_boundary(int line) const;
+    void tabulate();
 
     Timing timing_;
     Picoseconds origin_ = 0;
+    Picoseconds frame_ps_ = 0;
+    int edge_dots_[kEdges] = {};            // dot 0, then the blanking edges in order
+    int edge_count_ = 1;
+    std::vector<Picoseconds> edge_times_;  // per line (0..total), per edge: offset from line 0
 };
 
 }  // namespace emu

@@ -53,6 +53,10 @@ struct Machine::Impl {
 
     bool polling = false;  // the last access was a read of input status 1
     uint8_t poll_value = 0;
+    // Input status 1 holds its value from status_from until status_until.
+    uint8_t status_value = 0;
+    Picoseconds status_from = kNever;
+    Picoseconds status_until = kNever;
 
     bool trace_on = false;
     std::vector<PortWrite> trace;
@@ -105,7 +109,15 @@ struct Machine::Impl {
         if (line == 0) scanout.begin_frame(vga, t, t.refresh_hz());
         if (line < t.display_lines) scanout.render_line(line, vga);
     }
+    uint8_t status_now() {
+        if (now < status_from || now >= status_until) {
+            status_value = beam.status_span(now, &status_until);
+            status_from = now;
+        }
+        return status_value;
+    }
     void retime() {
+        status_from = kNever;  // the cached status interval no longer holds
         int line = beam.retime(now, timing_from_registers(vga.misc, vga.seq, vga.crtc));
         schedule(first_event_from(line + 1));
     }
@@ -173,7 +185,7 @@ uint8_t Machine::Impl::read_port(uint16_t port) {
         case port::kCrtcData: return vga.crtc.read_data();
         case port::kInputStatus1:
             vga.ac.reset_flip_flop();
-            return beam.status(now);
+            return status_now();
         default: return kOpenBus;
     }
 }
@@ -192,7 +204,7 @@ void Machine::Impl::skip_to_status_change() {
     const Picoseconds cost = profile.port_access;
     if (cost <= 0) return;
     // Never beyond the stop time: the poll at or after it must throw.
-    Picoseconds change = std::min(beam.next_status_change(now), stop_time);
+    Picoseconds change = std::min(status_until, stop_time);
     if (change == kNever || change <= now) return;
     Picoseconds polls = (change - now + cost - 1) / cost;  // the poll that sees the change
     if (polls <= 1) return;
@@ -314,14 +326,14 @@ void Machine::vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t byte
 void Machine::bios_set_mode(uint8_t mode) {
     Impl& m = *impl_;
     bool known = mode == bios::kMode320x200x256 || mode == bios::kModeText80x25;
-    m.access(m.profile.bios_call + (known ? kModeSetClearWords * m.profile.vram_access : 0));
+    m.access(kBiosCallPortAccesses * m.profile.port_access + (known ? kModeSetClearWords * m.profile.vram_access : 0));
     if (!emu::bios_set_mode(m.vga, mode)) return;
     m.mode = mode;
     m.retime();
 }
 
 bool Machine::bios_key_waiting() {
-    impl_->access(impl_->profile.bios_call);
+    impl_->access(kBiosCallPortAccesses * impl_->profile.port_access);
     return impl_->keyboard.any_waiting(impl_->now);
 }
 

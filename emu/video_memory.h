@@ -21,10 +21,10 @@
 #include <cstdint>
 #include <vector>
 
-namespace emu {
+#include "emu/graphics_controller.h"
+#include "emu/sequencer.h"
 
-class Sequencer;
-class GraphicsController;
+namespace emu {
 
 class VideoMemory {
 public:
@@ -33,8 +33,20 @@ public:
 
     VideoMemory() : bytes_(kPlaneSize * kPlanes, 0) {}
 
-    void cpu_write(uint16_t address, uint8_t value, const Sequencer& seq);
-    uint8_t cpu_read(uint16_t address, const Sequencer& seq, const GraphicsController& gc) const;
+    void cpu_write(uint16_t address, uint8_t value, const Sequencer& seq) {
+        ++generation_;
+        uint8_t mask = seq.map_mask();
+        if (mask == 0x0F && !seq.chain4()) {
+            uint8_t* quad = &bytes_[address * 4u];
+            quad[0] = quad[1] = quad[2] = quad[3] = value;
+            return;
+        }
+        write_masked(address, value, seq);
+    }
+    uint8_t cpu_read(uint16_t address, const Sequencer& seq, const GraphicsController& gc) const {
+        if (seq.chain4()) return read_chained(address);
+        return plane_byte(gc.read_map(), address);
+    }
 
     uint8_t plane_byte(int plane, uint16_t offset) const { return bytes_[offset * 4u + (plane & 3)]; }
     void set_plane_byte(int plane, uint16_t offset, uint8_t value) {
@@ -53,6 +65,9 @@ public:
     const uint8_t* data() const { return bytes_.data(); }
 
 private:
+    void write_masked(uint16_t address, uint8_t value, const Sequencer& seq);
+    uint8_t read_chained(uint16_t address) const;
+
     std::vector<uint8_t> bytes_;
     uint64_t generation_ = 0;
 };

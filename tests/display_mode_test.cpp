@@ -1,0 +1,278 @@
+// Mode setting and the logical width on the emulated PC.
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "tests/support/display_fixture.h"
+
+namespace display_test {
+namespace {
+
+using MxModeTest = DisplayTest;
+
+// --- The show's set-up, step by step -------------------------------------------
+
+struct SetupRow {
+    const char* field;
+    long after_mode;    // mx_set_mode(0, 812)
+    long after_split;   // mx_set_split_screen(136)
+    long after_double;  // mx_set_double_buffer(220)
+};
+
+TEST_F(MxModeTest, ShowSetupGivesTheDocumentedStateAfterEachStep) {
+    const SetupRow rows[] = {
+        {"mode", 0, 0, 0},
+        {"mode_set", 1, 1, 1},
+        {"screen_bytes", 80, 80, 80},
+        {"screen_width", 320, 320, 320},
+        {"screen_height", 200, 200, 200},
+        {"error_flag", 0, 0, 0},
+        {"split_active", 0, 1, 1},
+        {"double_buffer_active", 0, 0, 1},
+        {"split_line", 0, 136, 136},
+        {"split_height", 0, 64, 64},
+        {"split_page_offset", 0, 0, 0},
+        {"main_page_offset", 0, 12928, 12928},
+        {"second_page_offset", 0, 12928, 39188},
+        {"free_offset", 40400, 40400, 65448},
+        {"line_bytes", 202, 202, 202},
+        {"logical_width", 808, 808, 808},
+        {"logical_height", 324, 260, 130},
+        {"max_start_x", 488, 488, 488},
+        {"max_start_y", 124, 124, -6},
+        {"visible_page", 0, 0, 0},
+        {"visible_page_offset", 0, 0, 12928},
+        {"hidden_page_offset", 0, 0, 39188},
+        {"clip_top", 0, 0, 0},
+        {"clip_bottom", 324, 324, 324},
+        {"clip_left", 0, 0, 0},
+        {"clip_right", 202, 202, 202},
+        {"start_x_byte", 0, 0, 0},
+        {"flip_x", 0, 0, 0},
+        {"flip_y", 0, 0, 0},
+    };
+    ASSERT_EQ(std::size(rows), state_fields().size());
+
+    EXPECT_EQ(mx_set_mode(0, 812), static_cast<int16_t>(40400));
+    const DisplayState after_mode = mx_state;
+    EXPECT_EQ(machine.crtc_reg(0x13), 0x65);
+    EXPECT_EQ(machine.start_address(), 0);
+
+    mx_set_split_screen(136);
+    const DisplayState after_split = mx_state;
+    EXPECT_EQ(machine.line_compare(), 272);
+    EXPECT_EQ(machine.crtc_reg(0x18), 0x10);
+    EXPECT_NE(machine.crtc_reg(0x07) & 0x10, 0);
+    EXPECT_EQ(machine.crtc_reg(0x09) & 0x40, 0);
+    EXPECT_EQ(machine.start_address(), 12928);
+    EXPECT_EQ(machine.attribute_reg(0x13), 0);
+
+    EXPECT_EQ(mx_set_double_buffer(220), 130);
+    const DisplayState after_double = mx_state;
+    EXPECT_EQ(machine.line_compare(), 272);
+    EXPECT_EQ(machine.start_address(), 12928);
+
+    for (const SetupRow& row : rows) {
+        SCOPED_TRACE(row.field);
+        if (std::strcmp(row.field, "split_line") != 0) {  // unspecified before the split
+            EXPECT_EQ(field_value(after_mode, row.field), row.after_mode);
+        }
+        EXPECT_EQ(field_value(after_split, row.field), row.after_split);
+        EXPECT_EQ(field_value(after_double, row.field), row.after_double);
+    }
+}
+
+// --- Logical widths -------------------------------------------------------------
+
+struct WidthCase {
+    int16_t mode;
+    int16_t width;
+    uint16_t line_bytes;
+    uint16_t logical_width;
+    uint16_t logical_height;
+    int16_t max_start_x;
+    int16_t max_start_y;
+    uint16_t result;
+};
+
+class MxModeWidthTest : public DisplayTest, public ::testing::WithParamInterface<WidthCase> {};
+
+TEST_P(MxModeWidthTest, SetsLineBytesAndTheFieldsThatFollow) {
+    const WidthCase& c = GetParam();
+    EXPECT_EQ(static_cast<uint16_t>(mx_set_mode(c.mode, c.width)), c.result);
+    EXPECT_EQ(mx_state.line_bytes, c.line_bytes);
+    EXPECT_EQ(mx_state.logical_width, c.logical_width);
+    EXPECT_EQ(mx_state.logical_height, c.logical_height);
+    EXPECT_EQ(mx_state.max_start_x, c.max_start_x);
+    EXPECT_EQ(mx_state.max_start_y, c.max_start_y);
+    EXPECT_EQ(mx_state.free_offset, c.result);
+    EXPECT_EQ(mx_state.clip_right, c.line_bytes);
+    EXPECT_EQ(mx_state.clip_bottom, c.logical_height);
+    // The offset register holds half a row's bytes: the hardware shows what
+    // line_bytes says.
+    EXPECT_EQ(machine.crtc_reg(0x13), c.line_bytes / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, MxModeWidthTest,
+    ::testing::Values(
+        WidthCase{0, 812, 202, 808, 324, 488, 124, 40400},
+        WidthCase{0, 0, 80, 320, 819, 0, 619, 16000},
+        WidthCase{0, 319, 80, 320, 819, 0, 619, 16000},
+        WidthCase{0, -812, 80, 320, 819, 0, 619, 16000},   // negative: the screen width
+        WidthCase{0, 323, 80, 320, 819, 0, 619, 16000},    // rounded down to 8 pixels
+        WidthCase{5, 640, 160, 640, 409, 320, 9, 64000},
+        WidthCase{11, 0, 94, 376, 697, 0, 133, 53016},
+        WidthCase{4, 376, 94, 376, 697, 0, 133, 53016},
+        WidthCase{2, 360, 90, 360, 728, 0, 528, 18000},
+        // The widest row the 8-bit offset register can express, and wider
+        // requests clamped to it: 255 * 8 = 2040 pixels.
+        WidthCase{0, 2040, 510, 2040, 128, 1720, -72, 36464},
+        WidthCase{0, 2048, 510, 2040, 128, 1720, -72, 36464},
+        WidthCase{0, 32767, 510, 2040, 128, 1720, -72, 36464}));
+
+// --- Each mode's registers --------------------------------------------------------
+
+struct ModeCase {
+    int16_t mode;
+    int16_t width;
+    int16_t height;
+    uint8_t scan_shift;
+    uint8_t misc_output;
+    uint8_t max_scan_line;    // CRTC 09h
+    uint8_t vertical_total;   // CRTC 06h
+    uint8_t horizontal_total; // CRTC 00h
+};
+
+class MxModeRegisterTest : public DisplayTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(MxModeRegisterTest, SetsUnchainedModeWithTheModesTimingAndClearsMemory) {
+    const ModeCase& c = GetParam();
+    scan_shift = 7;
+    for (int plane = 0; plane < 4; ++plane) {
+        machine.set_plane_byte(plane, 0, 0x5A);
+        machine.set_plane_byte(plane, 0xFFFF, 0xA5);
+    }
+    mx_set_mode(c.mode, 0);
+
+    EXPECT_EQ(mx_state.mode, c.mode);
+    EXPECT_EQ(mx_state.mode_set, 1);
+    EXPECT_EQ(mx_state.screen_width, c.width);
+    EXPECT_EQ(mx_state.screen_height, c.height);
+    EXPECT_EQ(mx_state.screen_bytes, c.width / 4);
+    EXPECT_EQ(scan_shift, c.scan_shift);
+
+    EXPECT_EQ(machine.bios_mode(), 0x13);
+    EXPECT_EQ(machine.sequencer_reg(0x04), 0x06);  // chain-4 off
+    EXPECT_EQ(machine.sequencer_reg(0x00), 0x03);  // running
+    EXPECT_EQ(machine.sequencer_reg(0x02), 0x0F);
+    EXPECT_EQ(machine.misc_output(), c.misc_output);
+    EXPECT_EQ(machine.crtc_reg(0x14), 0x00);       // doubleword addressing off
+    EXPECT_EQ(machine.crtc_reg(0x17), 0xE3);       // byte addressing
+    EXPECT_EQ(machine.crtc_reg(0x09), c.max_scan_line);
+    EXPECT_EQ(machine.crtc_reg(0x06), c.vertical_total);
+    EXPECT_EQ(machine.crtc_reg(0x00), c.horizontal_total);
+    for (int plane = 0; plane < 4; ++plane) {
+        EXPECT_EQ(machine.plane_byte(plane, 0), 0);
+        EXPECT_EQ(machine.plane_byte(plane, 0xFFFF), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllModes, MxModeRegisterTest,
+    ::testing::Values(ModeCase{0, 320, 200, 1, 0xE3, 0x41, 0xBF, 0x5F},
+                      ModeCase{1, 320, 240, 1, 0xE3, 0x41, 0x0D, 0x5F},
+                      ModeCase{2, 360, 200, 1, 0xE7, 0x41, 0xBF, 0x6B},
+                      ModeCase{3, 360, 240, 1, 0xE7, 0x41, 0x0D, 0x6B},
+                      ModeCase{4, 376, 564, 0, 0xE7, 0x61, 0x62, 0x6E},
+                      ModeCase{5, 320, 400, 0, 0xE3, 0x40, 0xBF, 0x5F},
+                      ModeCase{6, 320, 480, 0, 0xE3, 0x40, 0x0D, 0x5F},
+                      ModeCase{7, 360, 400, 0, 0xE7, 0x40, 0xBF, 0x6B},
+                      ModeCase{8, 360, 480, 0, 0xE7, 0x40, 0x0D, 0x6B},
+                      ModeCase{9, 360, 360, 0, 0xE7, 0x40, 0xBF, 0x6B},
+                      ModeCase{10, 376, 308, 0, 0xE7, 0x40, 0x62, 0x6E},
+                      ModeCase{11, 376, 564, 0, 0xE7, 0x60, 0x62, 0x6E}));
+
+// Registers 00h-07h are locked by the BIOS mode; the mode set unlocks them
+// before its pairs, and a pair with 11h locks them again.
+TEST_F(MxModeTest, WritesTheRecordThroughTheCrtcLock) {
+    mx_set_mode(1, 0);
+    EXPECT_EQ(machine.crtc_reg(0x07), 0x3E);
+    EXPECT_EQ(machine.crtc_reg(0x11), 0xAC);
+    EXPECT_EQ(machine.crtc_reg(0x12), 0xDF);
+    EXPECT_EQ(machine.crtc_reg(0x10), 0xEA);
+    EXPECT_NEAR(machine.refresh_hz(), 59.71, 0.1);
+
+    mx_set_mode(0, 0);
+    EXPECT_EQ(machine.crtc_reg(0x07), 0x1F);
+    EXPECT_NEAR(machine.refresh_hz(), 70.09, 0.1);
+}
+
+TEST_F(MxModeTest, ProgramsTheSequencerAndClockInOrder) {
+    start_trace();
+    mx_set_mode(0, 812);
+    const std::vector<Out> all = outs();
+    // Everything from the first write of the layer's own (the BIOS call before
+    // it may or may not show in the trace).
+    auto first = std::find(all.begin(), all.end(), out16(0x3C4, 0x0604));
+    ASSERT_NE(first, all.end());
+    const std::vector<Out> own(first, all.end());
+    const std::vector<Out> expected = {
+        out16(0x3C4, 0x0604), out16(0x3C4, 0x0100), out8(0x3C2, 0xE3),
+        out16(0x3C4, 0x0300), out8(0x3D4, 0x11),    out8(0x3D5, 0x0E),
+        out16(0x3D4, 0x0014), out16(0x3D4, 0xE317), out16(0x3C4, 0x0F02),
+        out8(0x3D4, 0x13),    out8(0x3D5, 0x65),
+    };
+    EXPECT_EQ(own, expected);
+}
+
+TEST_F(MxModeTest, UnknownModeClearsTheStateAndLeavesTheAdapterAlone) {
+    mx_set_mode(0, 812);
+    mx_set_split_screen(136);
+    machine.set_plane_byte(2, 1234, 99);
+    const uint8_t offset_before = machine.crtc_reg(0x13);
+    const uint16_t compare_before = machine.line_compare();
+    const uint8_t mode_before = machine.bios_mode();
+
+    for (const int16_t mode : {int16_t{12}, int16_t{-1}, int16_t{32767}}) {
+        SCOPED_TRACE(mode);
+        start_trace();
+        EXPECT_EQ(mx_set_mode(mode, 320), -1);
+        EXPECT_EQ(state_differences(DisplayState{}, mx_state), "");
+        EXPECT_EQ(scan_shift, 1);
+        EXPECT_TRUE(outs().empty());
+        EXPECT_EQ(machine.plane_byte(2, 1234), 99);
+        EXPECT_EQ(machine.crtc_reg(0x13), offset_before);
+        EXPECT_EQ(machine.line_compare(), compare_before);
+        EXPECT_EQ(machine.bios_mode(), mode_before);
+    }
+}
+
+TEST_F(MxModeTest, SetModeAgainStartsAfresh) {
+    mx_set_mode(0, 812);
+    mx_set_split_screen(136);
+    mx_set_double_buffer(220);
+    mx_set_clip_rect(1, 2, 3, 4);
+
+    mx_set_mode(0, 812);
+    DisplayState fresh = mx_state;
+    mx_state = DisplayState{};
+    mx_set_mode(0, 812);
+    EXPECT_EQ(state_differences(fresh, mx_state), "");
+    EXPECT_EQ(machine.attribute_reg(0x10) & 0x20, 0);  // the BIOS cleared pan compatibility
+    EXPECT_EQ(machine.line_compare(), 0x3FF);
+    EXPECT_EQ(machine.start_address(), 0);
+}
+
+TEST_F(MxModeTest, TextModeChangesNoField) {
+    mx_set_mode(3, 400);
+    mx_set_split_screen(100);
+    const DisplayState before = mx_state;
+    mx_text_mode();
+    EXPECT_EQ(machine.bios_mode(), 0x03);
+    EXPECT_EQ(state_differences(before, mx_state), "");
+    EXPECT_EQ(scan_shift, 1);
+}
+
+}  // namespace
+}  // namespace display_test

@@ -1,0 +1,428 @@
+// Start address, split screen, double buffering and the clip rectangle.
+#include "tests/support/display_fixture.h"
+
+namespace display_test {
+namespace {
+
+using MxSplitTest = DisplayTest;
+
+void show_setup() {
+    mx_set_mode(0, 812);
+    mx_set_split_screen(136);
+    mx_set_double_buffer(220);
+}
+
+// --- Start address ----------------------------------------------------------------
+
+struct StartCase {
+    const char* name;
+    bool show_state;  // after the show's set-up, else after mx_set_mode(0, 812)
+    uint16_t x;
+    uint16_t y;
+    uint16_t address;
+    uint8_t panning;
+};
+
+class MxStartTest : public DisplayTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(MxStartTest, WritesAddressAndPanningAndReturnsAtRetraceStart) {
+    const StartCase& c = GetParam();
+    if (c.show_state) {
+        show_setup();
+    } else {
+        mx_set_mode(0, 812);
+    }
+    mx_state.error_flag = 1;
+    mx_set_start(c.x, c.y);
+    EXPECT_EQ(machine.start_address(), c.address);
+    EXPECT_EQ(machine.attribute_reg(0x13), c.panning);
+    EXPECT_EQ(mx_state.start_x_byte, c.x >> 2);
+    EXPECT_EQ(mx_state.error_flag, 0);
+    EXPECT_TRUE(machine.in_vertical_retrace());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, MxStartTest,
+    ::testing::Values(StartCase{"ShowX8", true, 8, 0, 12930, 0},
+                      StartCase{"ShowX5", true, 5, 0, 12929, 2},
+                      StartCase{"ShowPastMaxStartX", true, 1000, 10, 12928 + 2020 + 250, 0},
+                      StartCase{"ShowWrapsPastFFFFh", true, 3, 300, (300 * 202 + 12928) - 65536, 6},
+                      StartCase{"PlainX8", false, 8, 0, 2, 0},
+                      StartCase{"PlainX5Y3", false, 5, 3, 3 * 202 + 1, 2},
+                      StartCase{"PlainX7Y400Wraps", false, 7, 400, 400 * 202 - 65536 + 1, 6},
+                      StartCase{"PlainXFFFFhUnsigned", false, 0xFFFF, 0, 0x3FFF, 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MxSplitTest, StartAddressGoesLowByteFirstThenPanning) {
+    show_setup();
+    start_trace();
+    mx_set_start(5, 0);  // 12929 = 3281h
+    const std::vector<Out> expected = {out16(0x3D4, 0x810D), out16(0x3D4, 0x320C),
+                                       out8(0x3C0, 0x33), out8(0x3C0, 0x02)};
+    EXPECT_EQ(outs(), expected);
+}
+
+// --- Refusals ---------------------------------------------------------------------
+
+struct RefusalCase {
+    const char* name;
+    void (*setup)();
+    void (*operation)();
+};
+
+class MxRefusalTest : public DisplayTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(MxRefusalTest, SetsErrorFlagAndChangesNothing) {
+    const RefusalCase& c = GetParam();
+    c.setup();
+    mx_state.error_flag = 0;
+    DisplayState expected = mx_state;
+    expected.error_flag = 1;
+    const uint16_t line_compare = machine.line_compare();
+    const uint16_t start = machine.start_address();
+    start_trace();
+
+    c.operation();
+
+    EXPECT_EQ(state_differences(expected, mx_state), "");
+    EXPECT_TRUE(outs().empty());
+    EXPECT_EQ(machine.line_compare(), line_compare);
+    EXPECT_EQ(machine.start_address(), start);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, MxRefusalTest,
+    ::testing::Values(
+        RefusalCase{"SplitTwice", [] { mx_set_mode(0, 812); mx_set_split_screen(136); },
+                    [] { mx_set_split_screen(100); }},
+        RefusalCase{"SplitAfterDoubleBuffer", [] { mx_set_mode(0, 812); mx_set_double_buffer(100); },
+                    [] { mx_set_split_screen(136); }},
+        RefusalCase{"SplitInShowState", show_setup, [] { mx_set_split_screen(136); }},
+        RefusalCase{"SplitWithoutMode", [] {}, [] { mx_set_split_screen(136); }},
+        RefusalCase{"HideInMode5", [] { mx_set_mode(5, 0); mx_set_split_screen(136); },
+                    [] { mx_hide_split_screen(); }},
+        RefusalCase{"ShowInMode5", [] { mx_set_mode(5, 0); mx_set_split_screen(136); },
+                    [] { mx_show_split_screen(); }},
+        RefusalCase{"AdjustInMode5", [] { mx_set_mode(5, 0); mx_set_split_screen(136); },
+                    [] { mx_adjust_split_screen(150); }},
+        RefusalCase{"HideWithoutSplit", [] { mx_set_mode(0, 812); }, [] { mx_hide_split_screen(); }},
+        RefusalCase{"ShowWithoutSplit", [] { mx_set_mode(0, 812); }, [] { mx_show_split_screen(); }},
+        RefusalCase{"AdjustWithoutSplit", [] { mx_set_mode(0, 812); },
+                    [] { mx_adjust_split_screen(150); }},
+        RefusalCase{"DoubleBufferTwice", [] { mx_set_mode(0, 812); mx_set_double_buffer(100); },
+                    [] { mx_set_double_buffer(50); }},
+        RefusalCase{"DoubleBufferOfZeroRows", [] { mx_set_mode(0, 812); },
+                    [] { mx_set_double_buffer(0); }},
+        RefusalCase{"DoubleBufferOfNegativeRows", [] { mx_set_mode(0, 812); mx_set_split_screen(136); },
+                    [] { mx_set_double_buffer(-5); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every reporting operation that runs clears a flag left by a refusal; the clip
+// rectangle does not report and leaves it.
+TEST_F(MxSplitTest, OperationsThatRunClearTheErrorFlag) {
+    struct Case {
+        const char* name;
+        void (*operation)();
+        uint8_t flag_after;
+    };
+    const Case cases[] = {
+        {"set_start", [] { mx_set_start(1, 1); }, 0},
+        {"page_flip", [] { mx_page_flip(1, 1); }, 0},
+        {"hide", [] { mx_hide_split_screen(); }, 0},
+        {"show", [] { mx_show_split_screen(); }, 0},
+        {"adjust", [] { mx_adjust_split_screen(150); }, 0},
+        {"adjust above the split", [] { mx_adjust_split_screen(100); }, 0},
+        {"double buffer", [] { mx_set_double_buffer(50); }, 0},
+        {"clip rect", [] { mx_set_clip_rect(0, 0, 10, 10); }, 1},
+    };
+    mx_set_mode(0, 812);
+    mx_set_split_screen(136);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mx_state.error_flag = 1;
+        c.operation();
+        EXPECT_EQ(mx_state.error_flag, c.flag_after);
+    }
+}
+
+// --- Line compare -----------------------------------------------------------------
+
+struct LineCompareCase {
+    const char* name;
+    int16_t mode;
+    int16_t split_line;
+    bool hide;
+    uint16_t line_compare;
+    uint8_t crtc18;
+    uint8_t crtc07;
+    uint8_t crtc09;
+};
+
+class MxLineCompareTest : public DisplayTest,
+                        public ::testing::WithParamInterface<LineCompareCase> {};
+
+// The ten bits go to 18h, 07h bit 4 and 09h bit 6; the other bits of 07h and 09h
+// keep their values (07h even while registers 00h-07h are locked).
+TEST_P(MxLineCompareTest, WritesTheTenBitsAndKeepsTheOtherBits) {
+    const LineCompareCase& c = GetParam();
+    mx_set_mode(c.mode, 0);
+    mx_set_split_screen(c.split_line);
+    if (c.hide) {
+        mx_hide_split_screen();
+    }
+    EXPECT_EQ(machine.line_compare(), c.line_compare);
+    EXPECT_EQ(machine.crtc_reg(0x18), c.crtc18);
+    EXPECT_EQ(machine.crtc_reg(0x07), c.crtc07);
+    EXPECT_EQ(machine.crtc_reg(0x09), c.crtc09);
+    EXPECT_TRUE(machine.interrupts_enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineCompares, MxLineCompareTest,
+    ::testing::Values(LineCompareCase{"Mode0Split136", 0, 136, false, 272, 0x10, 0x1F, 0x01},
+                      LineCompareCase{"Mode0Hidden", 0, 136, true, 400, 0x90, 0x1F, 0x01},
+                      LineCompareCase{"Mode5Split136", 5, 136, false, 136, 0x88, 0x0F, 0x00},
+                      LineCompareCase{"Mode1Split200", 1, 200, false, 400, 0x90, 0x3E, 0x01},
+                      LineCompareCase{"Mode4Split100", 4, 100, false, 100, 0x64, 0xE0, 0x21},
+                      LineCompareCase{"Mode4HiddenUsesBit9", 4, 100, true, 564, 0x34, 0xE0, 0x61}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Setting up the split screen ----------------------------------------------------
+
+struct SplitCase {
+    const char* name;
+    int16_t line;
+    int16_t split_line;
+    int16_t split_height;
+    uint16_t main_page_offset;
+    uint16_t line_compare;
+    uint16_t logical_height;
+    int16_t max_start_y;
+};
+
+class MxSplitSetupTest : public DisplayTest, public ::testing::WithParamInterface<SplitCase> {};
+
+TEST_P(MxSplitSetupTest, LaysOutTheScrollableAreaPastTheSplitRows) {
+    const SplitCase& c = GetParam();
+    mx_set_mode(0, 812);
+    mx_set_start(13, 7);
+    mx_set_split_screen(c.line);
+    EXPECT_EQ(mx_state.split_active, 1);
+    EXPECT_EQ(mx_state.split_line, c.split_line);
+    EXPECT_EQ(mx_state.split_height, c.split_height);
+    EXPECT_EQ(mx_state.main_page_offset, c.main_page_offset);
+    EXPECT_EQ(mx_state.second_page_offset, c.main_page_offset);
+    EXPECT_EQ(mx_state.logical_height, c.logical_height);
+    EXPECT_EQ(mx_state.max_start_y, c.max_start_y);
+    EXPECT_EQ(mx_state.start_x_byte, 0);
+    EXPECT_EQ(machine.line_compare(), c.line_compare);
+    EXPECT_EQ(machine.start_address(), c.main_page_offset);
+    EXPECT_EQ(machine.attribute_reg(0x13), 0);
+    EXPECT_EQ(machine.attribute_reg(0x10), 0x61);  // pan compatibility on, the rest kept
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, MxSplitSetupTest,
+    ::testing::Values(SplitCase{"Show", 136, 136, 64, 12928, 272, 260, 124},
+                      SplitCase{"Top", 0, 0, 200, 40400, 0, 124, 124},
+                      SplitCase{"NegativeMeansTop", -5, 0, 200, 40400, 0, 124, 124},
+                      SplitCase{"LastRow", 199, 199, 1, 202, 398, 323, 124},
+                      // At or beyond the screen height: clamped, the area hidden.
+                      SplitCase{"ScreenHeight", 200, 200, 0, 0, 400, 324, 124},
+                      SplitCase{"BeyondScreenIsHidden", 600, 200, 0, 0, 400, 324, 124}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MxSplitTest, SplitRaisesClipBottomOnly) {
+    mx_set_mode(0, 812);
+    mx_set_clip_rect(0, 0, 10, 10);
+    mx_set_split_screen(136);
+    EXPECT_EQ(mx_state.clip_bottom, 260);
+
+    mx_set_mode(0, 812);
+    mx_set_split_screen(136);
+    EXPECT_EQ(mx_state.clip_bottom, 324);
+}
+
+// --- Hiding, showing and moving the split --------------------------------------------
+
+struct AdjustCase {
+    const char* name;
+    int16_t line;
+    bool writes;
+    uint16_t line_compare;
+    int16_t split_height;
+    int16_t max_start_y;
+};
+
+class MxAdjustTest : public DisplayTest, public ::testing::WithParamInterface<AdjustCase> {};
+
+TEST_P(MxAdjustTest, MovesTheSplitAtOrBelowItsSetUpRow) {
+    const AdjustCase& c = GetParam();
+    mx_set_mode(0, 812);
+    mx_set_split_screen(136);
+    mx_state.error_flag = 1;
+    start_trace();
+    mx_adjust_split_screen(c.line);
+    EXPECT_EQ(outs().empty(), !c.writes);
+    EXPECT_EQ(mx_state.error_flag, 0);
+    EXPECT_EQ(machine.line_compare(), c.line_compare);
+    EXPECT_EQ(mx_state.split_height, c.split_height);
+    EXPECT_EQ(mx_state.max_start_y, c.max_start_y);
+    EXPECT_EQ(mx_state.split_line, 136);
+    EXPECT_EQ(mx_state.main_page_offset, 12928);
+    EXPECT_EQ(machine.start_address(), 12928);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, MxAdjustTest,
+    ::testing::Values(AdjustCase{"SetUpRow", 136, true, 272, 64, 124},
+                      AdjustCase{"Lower", 150, true, 300, 50, 110},
+                      AdjustCase{"LastRow", 199, true, 398, 1, 61},
+                      AdjustCase{"AboveDoesNothing", 100, false, 272, 64, 124},
+                      AdjustCase{"NegativeDoesNothing", -32768, false, 272, 64, 124},
+                      AdjustCase{"BeyondScreenHides", 300, true, 400, 0, 60}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MxSplitTest, HideAndShowChangeOnlyTheLineCompare) {
+    show_setup();
+    const DisplayState set_up = mx_state;
+
+    mx_hide_split_screen();
+    EXPECT_EQ(machine.line_compare(), 400);
+    EXPECT_EQ(mx_state.split_height, 0);
+    EXPECT_EQ(mx_state.max_start_y, 130 - 200);
+    EXPECT_EQ(mx_state.split_active, 1);
+    EXPECT_EQ(machine.start_address(), 12928);
+
+    mx_show_split_screen();
+    EXPECT_EQ(machine.line_compare(), 272);
+    EXPECT_EQ(mx_state.split_height, 64);
+    EXPECT_EQ(mx_state.max_start_y, 130 - 136);
+    EXPECT_EQ(state_differences(set_up, mx_state), "");
+}
+
+// --- Double buffering and page flips ------------------------------------------------
+
+struct DoubleBufferCase {
+    const char* name;
+    int16_t split_line;  // -1: no split screen
+    int16_t request;
+    int16_t page_height;
+    uint16_t second_page_offset;
+    uint16_t free_offset;
+    int16_t max_start_y;
+};
+
+class MxDoubleBufferTest : public DisplayTest,
+                         public ::testing::WithParamInterface<DoubleBufferCase> {};
+
+TEST_P(MxDoubleBufferTest, LaysOutTwoPagesWithoutWritingRegisters) {
+    const DoubleBufferCase& c = GetParam();
+    mx_set_mode(0, 812);
+    if (c.split_line >= 0) {
+        mx_set_split_screen(c.split_line);
+    }
+    const uint16_t main = mx_state.main_page_offset;
+    start_trace();
+    EXPECT_EQ(mx_set_double_buffer(c.request), c.page_height);
+    EXPECT_TRUE(outs().empty());
+    EXPECT_EQ(mx_state.double_buffer_active, 1);
+    EXPECT_EQ(mx_state.logical_height, c.page_height);
+    EXPECT_EQ(mx_state.visible_page, 0);
+    EXPECT_EQ(mx_state.visible_page_offset, main);
+    EXPECT_EQ(mx_state.second_page_offset, c.second_page_offset);
+    EXPECT_EQ(mx_state.hidden_page_offset, c.second_page_offset);
+    EXPECT_EQ(mx_state.free_offset, c.free_offset);
+    EXPECT_EQ(mx_state.max_start_y, c.max_start_y);
+    EXPECT_EQ(mx_state.error_flag, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, MxDoubleBufferTest,
+    ::testing::Values(DoubleBufferCase{"ShowHalfOfTheRows", 136, 220, 130, 39188, 65448, -6},
+                      DoubleBufferCase{"SmallerRequest", 136, 100, 100, 33128, 53328, -36},
+                      DoubleBufferCase{"ExactlyHalf", 136, 130, 130, 39188, 65448, -6},
+                      DoubleBufferCase{"OneRow", 136, 1, 1, 13130, 13332, -135},
+                      DoubleBufferCase{"NoSplit", -1, 220, 162, 32724, 65448, -38}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MxSplitTest, DoubleBufferRaisesClipBottomOnly) {
+    mx_set_mode(0, 812);
+    mx_set_clip_rect(0, 0, 10, 10);
+    mx_set_double_buffer(100);
+    EXPECT_EQ(mx_state.clip_bottom, 100);
+}
+
+TEST_F(MxSplitTest, PageFlipsAlternateThePages) {
+    show_setup();
+
+    mx_page_flip(0, 0);
+    EXPECT_EQ(machine.start_address(), 39188);
+    EXPECT_EQ(mx_state.visible_page, 1);
+    EXPECT_EQ(mx_state.visible_page_offset, 39188);
+    EXPECT_EQ(mx_state.hidden_page_offset, 12928);
+    EXPECT_EQ(mx_state.flip_x, 0);
+    EXPECT_EQ(mx_state.flip_y, 0);
+    EXPECT_TRUE(machine.in_vertical_retrace());
+
+    mx_set_start(4, 1);  // scrolls the page now visible
+    EXPECT_EQ(machine.start_address(), 39188 + 202 + 1);
+
+    mx_page_flip(5, 3);
+    EXPECT_EQ(machine.start_address(), 12928 + 3 * 202 + 1);
+    EXPECT_EQ(machine.attribute_reg(0x13), 2);
+    EXPECT_EQ(mx_state.visible_page, 0);
+    EXPECT_EQ(mx_state.visible_page_offset, 12928);
+    EXPECT_EQ(mx_state.hidden_page_offset, 39188);
+    EXPECT_EQ(mx_state.flip_x, 5);
+    EXPECT_EQ(mx_state.flip_y, 3);
+    EXPECT_EQ(mx_state.start_x_byte, 1);
+}
+
+TEST_F(MxSplitTest, PageFlipWithoutDoubleBufferIsSetStart) {
+    mx_set_mode(0, 812);
+    mx_set_split_screen(136);
+    mx_set_start(9, 4);
+    const DisplayState after_start = mx_state;
+    const uint16_t address = machine.start_address();
+    const uint8_t panning = machine.attribute_reg(0x13);
+
+    mx_set_start(0, 0);
+    mx_page_flip(9, 4);
+    EXPECT_EQ(state_differences(after_start, mx_state), "");
+    EXPECT_EQ(machine.start_address(), address);
+    EXPECT_EQ(machine.attribute_reg(0x13), panning);
+    EXPECT_EQ(address, 12928 + 4 * 202 + 2);
+}
+
+// --- Clip rectangle ---------------------------------------------------------------------
+
+TEST_F(MxSplitTest, ClipRectOrdersTheCorners) {
+    struct Case {
+        int16_t x1, y1, x2, y2;
+        int16_t left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {10, 20, 5, 8, 5, 8, 10, 20},
+        {5, 8, 10, 20, 5, 8, 10, 20},
+        {7, 7, 7, 7, 7, 7, 7, 7},
+        // The 16-bit difference overflows here; the corners stay ordered.
+        {-30000, 30000, 30000, -30000, -30000, -30000, 30000, 30000},
+    };
+    mx_set_mode(0, 812);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x1);
+        DisplayState expected = mx_state;
+        expected.clip_left = c.left;
+        expected.clip_top = c.top;
+        expected.clip_right = c.right;
+        expected.clip_bottom = c.bottom;
+        start_trace();
+        mx_set_clip_rect(c.x1, c.y1, c.x2, c.y2);
+        EXPECT_EQ(state_differences(expected, mx_state), "");
+        EXPECT_TRUE(outs().empty());
+    }
+}
+
+}  // namespace
+}  // namespace display_test
