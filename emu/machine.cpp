@@ -34,9 +34,11 @@ constexpr Picoseconds kModeSetClearWords = 0x8000;
 }  // namespace
 
 struct Machine::Impl {
-    explicit Impl(const Profile& p) : profile(p) {}
+    explicit Impl(const Profile& p)
+        : profile(p), inverse_port_access(p.port_access > 0 ? 1.0 / static_cast<double>(p.port_access) : 0) {}
 
     const Profile profile;  // a copy: callers may pass a temporary
+    const double inverse_port_access;
     Vga vga;
     Beam beam;
     Keyboard keyboard;
@@ -53,10 +55,8 @@ struct Machine::Impl {
 
     bool polling = false;  // the last access was a read of input status 1
     uint8_t poll_value = 0;
-    // Input status 1 holds its value from status_from until status_until.
-    uint8_t status_value = 0;
-    Picoseconds status_from = kNever;
-    Picoseconds status_until = kNever;
+    // Input status 1 as last read, and how long it keeps that value.
+    StatusSpan status_span;
 
     bool trace_on = false;
     std::vector<PortWrite> trace;
@@ -86,7 +86,7 @@ struct Machine::Impl {
         next_line = line;
         next_event = beam.line_start(line);
     }
-    void run_events() {
+    [[gnu::noinline]] void run_events() {
         while (now >= next_event) {
             const Timing& t = beam.timing();
             int line = next_line;
@@ -110,14 +110,17 @@ struct Machine::Impl {
         if (line < t.display_lines) scanout.render_line(line, vga);
     }
     uint8_t status_now() {
-        if (now < status_from || now >= status_until) {
-            status_value = beam.status_span(now, &status_until);
-            status_from = now;
+        StatusSpan& span = status_span;
+        if (now >= span.from && now < span.until) return span.value;
+        if (now >= span.until && span.from != kNever) {
+            span = beam.span_after(span);  // a poll usually lands in the next span
+            if (now < span.until) return span.value;
         }
-        return status_value;
+        span = beam.span_at(now);
+        return span.value;
     }
     void retime() {
-        status_from = kNever;  // the cached status interval no longer holds
+        status_span = StatusSpan{};  // the cached status no longer holds
         int line = beam.retime(now, timing_from_registers(vga.misc, vga.seq, vga.crtc));
         schedule(first_event_from(line + 1));
     }
@@ -138,6 +141,29 @@ struct Machine::Impl {
     // event or the stop time, so the scan-out sees memory as it was written.
     template <typename Op>
     void block(uint32_t units, Op op);
+    // The common case: a run of video memory accesses that ends before the
+    // next beam event and starts its last access before the stop time can be
+    // done at once.
+    bool run_fits(uint32_t units) const {
+        const Picoseconds cost = profile.vram_access;
+        const Picoseconds end = now + static_cast<Picoseconds>(units) * cost;
+        return end < next_event && end - cost < stop_time && !stop_requested.load(std::memory_order_relaxed);
+    }
+    [[gnu::noinline]] void copy_in_across_events(uint16_t offset, const uint8_t* source, uint16_t bytes) {
+        block(bytes / 2u, [this, offset, source](uint32_t i) {
+            auto at = static_cast<uint16_t>(offset + 2 * i);
+            write_byte(at, source[2 * i]);
+            write_byte(static_cast<uint16_t>(at + 1), source[2 * i + 1]);
+        });
+        if (bytes & 1) {
+            access(profile.vram_access);
+            write_byte(static_cast<uint16_t>(offset + bytes - 1), source[bytes - 1]);
+        }
+    }
+    void finish_run(uint32_t units) {
+        now += static_cast<Picoseconds>(units) * profile.vram_access;
+        polling = false;
+    }
 };
 
 void Machine::Impl::write_port(uint16_t port, uint8_t value) {
@@ -193,7 +219,8 @@ uint8_t Machine::Impl::read_port(uint16_t port) {
 uint8_t Machine::Impl::read_status() {
     bool chained = polling;
     access(profile.port_access);
-    uint8_t value = read_port(port::kInputStatus1);
+    vga.ac.reset_flip_flop();
+    uint8_t value = status_now();
     if (chained && value == poll_value) skip_to_status_change();
     polling = true;
     poll_value = value;
@@ -204,9 +231,14 @@ void Machine::Impl::skip_to_status_change() {
     const Picoseconds cost = profile.port_access;
     if (cost <= 0) return;
     // Never beyond the stop time: the poll at or after it must throw.
-    Picoseconds change = std::min(status_until, stop_time);
+    Picoseconds change = std::min(status_span.until, stop_time);
     if (change == kNever || change <= now) return;
-    Picoseconds polls = (change - now + cost - 1) / cost;  // the poll that sees the change
+    // The poll that sees the change: ceil(gap / cost), from a reciprocal and
+    // corrected exactly (a division here would cost more than the poll).
+    const Picoseconds gap = change - now;
+    auto polls = static_cast<Picoseconds>(static_cast<double>(gap) * inverse_port_access);
+    while (polls * cost < gap) ++polls;
+    while (polls > 1 && (polls - 1) * cost >= gap) --polls;
     if (polls <= 1) return;
     pass_time((polls - 1) * cost);
 }
@@ -214,6 +246,11 @@ void Machine::Impl::skip_to_status_change() {
 template <typename Op>
 void Machine::Impl::block(uint32_t units, Op op) {
     const Picoseconds cost = profile.vram_access;
+    if (run_fits(units)) {
+        for (uint32_t i = 0; i < units; ++i) op(i);
+        finish_run(units);
+        return;
+    }
     uint32_t done = 0;
     while (done < units) {
         int64_t batch = units - done;
@@ -296,6 +333,11 @@ void Machine::vram_write16(uint16_t offset, uint16_t value) {
 
 void Machine::vram_fill16(uint16_t offset, uint16_t value, uint16_t words) {
     Impl& m = *impl_;
+    if (m.run_fits(words)) {
+        m.vga.vram.cpu_fill_run(offset, value, words, m.vga.seq);
+        m.finish_run(words);
+        return;
+    }
     m.block(words, [&m, offset, value](uint32_t i) {
         auto at = static_cast<uint16_t>(offset + 2 * i);
         m.write_byte(at, static_cast<uint8_t>(value));
@@ -305,12 +347,14 @@ void Machine::vram_fill16(uint16_t offset, uint16_t value, uint16_t words) {
 
 void Machine::vram_copy_in(uint16_t offset, const uint8_t* source, uint16_t bytes) {
     Impl& m = *impl_;
-    m.block(bytes / 2u, [&m, offset, source](uint32_t i) {
-        auto at = static_cast<uint16_t>(offset + 2 * i);
-        m.write_byte(at, source[2 * i]);
-        m.write_byte(static_cast<uint16_t>(at + 1), source[2 * i + 1]);
-    });
-    if (bytes & 1) vram_write8(static_cast<uint16_t>(offset + bytes - 1), source[bytes - 1]);
+    // Words, then at most one trailing byte: one access each.
+    const uint32_t accesses = bytes / 2u + (bytes & 1u);
+    if (m.run_fits(accesses)) [[likely]] {
+        m.vga.vram.cpu_write_run(offset, source, bytes, m.vga.seq);
+        m.finish_run(accesses);
+        return;
+    }
+    m.copy_in_across_events(offset, source, bytes);
 }
 
 void Machine::vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t bytes) {

@@ -42,7 +42,14 @@ public:
     uint8_t read_data() const { return reg(index_); }
 
     uint8_t reg(uint8_t index) const { return index < seq::kCount ? regs_[index] : 0xFF; }
-    void set_reg(uint8_t index, uint8_t value) { if (index < seq::kCount) regs_[index] = value; }
+    void set_reg(uint8_t index, uint8_t value) {
+        if (index >= seq::kCount) return;
+        regs_[index] = value;
+        update_single_plane();
+    }
+    // The one plane a CPU write reaches with chain-4 off, or -1 (none, several,
+    // or chain-4 on): the planar draws' usual case, looked up once per write.
+    int single_plane() const { return single_plane_; }
 
     uint8_t map_mask() const { return regs_[seq::kMapMask] & 0x0F; }
     bool chain4() const { return (regs_[seq::kMemoryMode] & seq::kChain4) != 0; }
@@ -54,7 +61,10 @@ public:
     }
 
 private:
+    void update_single_plane();
+
     uint8_t index_ = 0;
+    int single_plane_ = -1;
     std::array<uint8_t, seq::kCount> regs_{0x03, 0x01, 0x0F, 0x00, 0x0E};
 };
 
