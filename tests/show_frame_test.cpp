@@ -293,6 +293,16 @@ TEST_F(ShowFrameLoop, GlyphsAreConvertedExceptTheUnusedFive) {
     }
 }
 
+TEST_F(ShowFrameLoop, BackdropFillsTheSplitScreenAreaOnly) {
+    draw_backdrop();
+    for (int y = 0; y < kBackdropHeight; ++y)
+        for (int x = 0; x < kBackdropWidth; ++x)
+            ASSERT_EQ(video_pixel(machine, 808L * y + x), backdrop_image[y * kBackdropWidth + x]) << x << "," << y;
+    for (int y = 0; y < kBackdropHeight; ++y)
+        for (int x = kBackdropWidth; x < 808; ++x) ASSERT_EQ(video_pixel(machine, 808L * y + x), 0) << x << "," << y;
+    EXPECT_TRUE(scrollable_area_clear());
+}
+
 TEST_F(ShowFrameLoop, TheBlankGlyphClearsWhateverIsUnderIt) {
     for (int x : {320, 321, 322, 323}) {
         for (int r = 0; r < 12; ++r)
