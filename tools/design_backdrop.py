@@ -187,6 +187,9 @@ def main():
     drop_shadow(letters, art)
     shade_lettering(letters, art)
     draw_ring(art)
+    print("// The backdrop, 64 rows of 320 pixels, one character each (legend in")
+    print("// backdrop.cpp): '.' black, '=' the top line (178), '1'-'9' the ring's")
+    print("// yellows (71-79), 'a'-'w' the lettering's coppers (201-223).")
     for row in art:
         print('    "%s",' % "".join(row))
 
