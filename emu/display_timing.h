@@ -35,14 +35,14 @@ inline constexpr uint8_t kVerticalRetrace = 0x08;  // bit 3
 struct Timing {
     uint32_t dot_clock_hz = 25'175'000;
     int char_dots = 8;
-    int line_chars = 100;        // horizontal total
-    int display_chars = 80;      // horizontal display end + 1
-    int hblank_start = 80;       // first blanked character
-    int hblank_end = 98;         // first character after blanking (may pass line_chars)
+    int line_chars = 100;    // horizontal total
+    int display_chars = 80;  // horizontal display end + 1
+    int hblank_start = 80;   // first blanked character
+    int hblank_end = 98;     // first character after blanking (may pass line_chars)
     int total_lines = 449;
-    int display_lines = 400;     // vertical display end + 1
+    int display_lines = 400;  // vertical display end + 1
     int vretrace_start = 412;
-    int vretrace_end = 414;      // first line after the retrace
+    int vretrace_end = 414;  // first line after the retrace
 
     // The blanking in dots: [blank_from, blank_to) and, when it carries over
     // the end of the line, [0, blank_carry) of every line.
@@ -69,7 +69,7 @@ struct StatusSpan {
     uint8_t value = 0;
     Picoseconds from = INT64_MAX;  // empty until computed
     Picoseconds until = INT64_MAX;
-    Picoseconds end_frame = 0;      // origin of the frame that holds the end
+    Picoseconds end_frame = 0;  // origin of the frame that holds the end
     int end_line = 0;
     int end_edge = 0;
 };
@@ -110,7 +110,7 @@ public:
     int retime(Picoseconds t, const Timing& next);
 
 private:
-    static constexpr int kEdges = 4;  // line start and up to three blanking edges
+    static constexpr int kEdges = 4;                       // line start and up to three blanking edges
     Picoseconds offset_in_frame(int line, int dot) const;  // from line 0, rounded up
     int next_vertical_boundary(int line) const;
     void tabulate();
@@ -121,7 +121,7 @@ private:
     Timing timing_;
     Picoseconds origin_ = 0;
     Picoseconds frame_ps_ = 0;
-    int edge_dots_[kEdges] = {};            // dot 0, then the blanking edges in order
+    int edge_dots_[kEdges] = {};  // dot 0, then the blanking edges in order
     int edge_count_ = 1;
     std::vector<Picoseconds> edge_times_;  // per line (0..total), per edge: offset from line 0
 };

@@ -9,8 +9,11 @@
 // Skip-ahead: a program that polls input status 1 with nothing else in
 // between sees the same value until the beam reaches the next status change.
 // When two consecutive reads return the same value, the clock jumps to the
-// last poll before that change; the next read then sees it exactly when the
-// unskipped loop would have, at a handful of host operations per wait.
+// last poll before that change (never past the stop time); the next read then
+// sees it exactly when the unskipped loop would have. A wait costs about two
+// reads per status change: a handful in the vertical blanking, two per
+// horizontal blanking edge while lines are displayed (bit 0 changes there,
+// and the machine cannot know which bit the loop tests).
 #include "emu/machine.h"
 
 #include <algorithm>
@@ -168,51 +171,85 @@ struct Machine::Impl {
 
 void Machine::Impl::write_port(uint16_t port, uint8_t value) {
     switch (port) {
-        case port::kAttributeWrite: vga.ac.write(value); break;
+        case port::kAttributeWrite:
+            vga.ac.write(value);
+            break;
         case port::kMiscOutputWrite: {
             uint32_t clock = vga.misc.dot_clock_hz();
             vga.misc.write(value);
             if (clock != vga.misc.dot_clock_hz()) retime();
             break;
         }
-        case port::kSequencerIndex: vga.seq.write_index(value); break;
+        case port::kSequencerIndex:
+            vga.seq.write_index(value);
+            break;
         case port::kSequencerData:
             if (vga.seq.write_data(value)) retime();
             break;
-        case port::kDacPelMask: vga.dac.set_pel_mask(value); break;
-        case port::kDacReadIndex: vga.dac.set_read_index(value); break;
-        case port::kDacWriteIndex: vga.dac.set_write_index(value); break;
-        case port::kDacData: vga.dac.write_data(value); break;
-        case port::kGraphicsIndex: vga.gc.write_index(value); break;
-        case port::kGraphicsData: vga.gc.write_data(value); break;
-        case port::kCrtcIndex: vga.crtc.write_index(value); break;
+        case port::kDacPelMask:
+            vga.dac.set_pel_mask(value);
+            break;
+        case port::kDacReadIndex:
+            vga.dac.set_read_index(value);
+            break;
+        case port::kDacWriteIndex:
+            vga.dac.set_write_index(value);
+            break;
+        case port::kDacData:
+            vga.dac.write_data(value);
+            break;
+        case port::kGraphicsIndex:
+            vga.gc.write_index(value);
+            break;
+        case port::kGraphicsData:
+            vga.gc.write_data(value);
+            break;
+        case port::kCrtcIndex:
+            vga.crtc.write_index(value);
+            break;
         case port::kCrtcData:
             if (vga.crtc.write_data(value)) retime();
             break;
-        default: break;  // nothing listens there
+        default:
+            break;  // nothing listens there
     }
 }
 
 uint8_t Machine::Impl::read_port(uint16_t port) {
     switch (port) {
-        case port::kAttributeWrite: return vga.ac.read_index();
-        case port::kAttributeRead: return vga.ac.read_data();
-        case kInputStatus0Port: return kInputStatus0;
-        case port::kSequencerIndex: return vga.seq.read_index();
-        case port::kSequencerData: return vga.seq.read_data();
-        case port::kDacPelMask: return vga.dac.pel_mask();
-        case port::kDacReadIndex: return vga.dac.state();
-        case port::kDacWriteIndex: return vga.dac.write_index();
-        case port::kDacData: return vga.dac.read_data();
-        case port::kMiscOutputRead: return vga.misc.read();
-        case port::kGraphicsIndex: return vga.gc.read_index();
-        case port::kGraphicsData: return vga.gc.read_data();
-        case port::kCrtcIndex: return vga.crtc.read_index();
-        case port::kCrtcData: return vga.crtc.read_data();
+        case port::kAttributeWrite:
+            return vga.ac.read_index();
+        case port::kAttributeRead:
+            return vga.ac.read_data();
+        case kInputStatus0Port:
+            return kInputStatus0;
+        case port::kSequencerIndex:
+            return vga.seq.read_index();
+        case port::kSequencerData:
+            return vga.seq.read_data();
+        case port::kDacPelMask:
+            return vga.dac.pel_mask();
+        case port::kDacReadIndex:
+            return vga.dac.state();
+        case port::kDacWriteIndex:
+            return vga.dac.write_index();
+        case port::kDacData:
+            return vga.dac.read_data();
+        case port::kMiscOutputRead:
+            return vga.misc.read();
+        case port::kGraphicsIndex:
+            return vga.gc.read_index();
+        case port::kGraphicsData:
+            return vga.gc.read_data();
+        case port::kCrtcIndex:
+            return vga.crtc.read_index();
+        case port::kCrtcData:
+            return vga.crtc.read_data();
         case port::kInputStatus1:
             vga.ac.reset_flip_flop();
             return status_now();
-        default: return kOpenBus;
+        default:
+            return kOpenBus;
     }
 }
 
@@ -370,7 +407,8 @@ void Machine::vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t byte
 void Machine::bios_set_mode(uint8_t mode) {
     Impl& m = *impl_;
     bool known = mode == bios::kMode320x200x256 || mode == bios::kModeText80x25;
-    m.access(kBiosCallPortAccesses * m.profile.port_access + (known ? kModeSetClearWords * m.profile.vram_access : 0));
+    m.access(kBiosCallPortAccesses * m.profile.port_access +
+             (known ? kModeSetClearWords * m.profile.vram_access : 0));
     if (!emu::bios_set_mode(m.vga, mode)) return;
     m.mode = mode;
     m.retime();
@@ -423,7 +461,9 @@ void Machine::set_trace(bool enabled) { impl_->trace_on = enabled; }
 const std::vector<PortWrite>& Machine::trace() const { return impl_->trace; }
 void Machine::clear_trace() { impl_->trace.clear(); }
 
-uint8_t Machine::plane_byte(int plane, uint16_t offset) const { return impl_->vga.vram.plane_byte(plane, offset); }
+uint8_t Machine::plane_byte(int plane, uint16_t offset) const {
+    return impl_->vga.vram.plane_byte(plane, offset);
+}
 void Machine::set_plane_byte(int plane, uint16_t offset, uint8_t value) {
     impl_->vga.vram.set_plane_byte(plane, offset, value);
 }

@@ -77,7 +77,8 @@ void ScanOut::fetch_line(uint8_t* out, const Vga& vga, int pan_pixels) const {
     size_t produced = 0;
     for (uint16_t c = row_address_; produced < width; ++c) {
         const uint8_t* quad = memory + static_cast<size_t>(memory_address(crtc, c)) * 4;
-        for (int k = produced == 0 ? pan_pixels : 0; k < 4 && produced < width; ++k) out[produced++] = quad[k];
+        for (int k = produced == 0 ? pan_pixels : 0; k < 4 && produced < width; ++k)
+            out[produced++] = quad[k];
     }
 }
 

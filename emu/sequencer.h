@@ -24,7 +24,7 @@ inline constexpr uint8_t kReset = 0x00;         // bits 0-1: asynchronous/synchr
 inline constexpr uint8_t kClockingMode = 0x01;  // bit 0: 8-dot chars, bit 3: dot clock / 2, bit 5: screen off
 inline constexpr uint8_t kMapMask = 0x02;       // bits 0-3: planes written by the CPU
 inline constexpr uint8_t kCharMapSelect = 0x03;
-inline constexpr uint8_t kMemoryMode = 0x04;    // bit 3: chain-4, bit 2: odd/even off, bit 1: extended memory
+inline constexpr uint8_t kMemoryMode = 0x04;  // bit 3: chain-4, bit 2: odd/even off, bit 1: extended memory
 inline constexpr uint8_t kCount = 5;
 
 inline constexpr uint8_t kEightDotChars = 0x01;
