@@ -12,13 +12,17 @@
 
 namespace {
 
-// One run of the 13-page script lasts about 245 virtual seconds; the machine
-// stops the program at that point (SHOW_BENCH_SECONDS may ask for less, for
-// profiling under a slow tool).
-emu::Picoseconds script_time() {
-    const char* seconds = std::getenv("SHOW_BENCH_SECONDS");
-    return (seconds ? std::atoll(seconds) : 245) * emu::kPicosecondsPerSecond;
+// One run of the 13-page script lasts about 240 virtual seconds, and page 13
+// is under way at 235 s: a key pressed then ends the show after the script,
+// with its fade-out, the text mode and the banner. SHOW_BENCH_KEY_SECONDS may
+// ask for less, for profiling under a slow tool; the machine stops the
+// program a minute after the key whatever happens.
+emu::Picoseconds key_time() {
+    const char* seconds = std::getenv("SHOW_BENCH_KEY_SECONDS");
+    return (seconds ? std::atoll(seconds) : 235) * emu::kPicosecondsPerSecond;
 }
+constexpr emu::Picoseconds kStopAfterKey = 60 * emu::kPicosecondsPerSecond;
+constexpr uint16_t kSpaceKey = 0x3920;
 
 struct Discard : emu::FrameSink {
     void on_frame(const emu::Frame& frame) override {
@@ -40,13 +44,14 @@ void BM_WholeShow(benchmark::State& state) {
         runtime.capture_output(true);
         Discard sink;
         if (scan_out) machine.set_frame_sink(&sink);
-        machine.stop_at(script_time());
+        machine.press_key_at(key_time(), kSpaceKey);
+        machine.stop_at(key_time() + kStopAfterKey);
         const std::clock_t cpu_start = std::clock();
         const auto start = std::chrono::steady_clock::now();
         ProgramResult result = run_program(machine, runtime, show_main);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         cpu += static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
-        benchmark::DoNotOptimize(result);
+        if (result.stopped) state.SkipWithError("the show did not end after the key");
         virtual_seconds += static_cast<double>(machine.now()) / 1e12;
         frames += static_cast<double>(sink.frames);
     }
