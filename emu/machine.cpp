@@ -2,9 +2,10 @@
 // units, charges each access to the virtual clock, and moves the beam (and
 // with it the scan-out) as virtual time passes.
 //
-// Beam events are line starts. With a frame sink every line is an event (the
-// scan-out draws it); without one only the start of vertical retrace (frame
-// count) and the frame's end are, so time passes in a few steps.
+// Beam events are line starts. With a frame sink every displayed line is an
+// event (the scan-out draws it); beyond those, and without a sink, only the
+// start of vertical retrace (frame count, start address latch) and the
+// frame's end are, so time passes in a few steps.
 //
 // Skip-ahead: a program that polls input status 1 with nothing else in
 // between sees the same value until the beam reaches the next status change.
@@ -81,7 +82,9 @@ struct Machine::Impl {
     // --- beam events --------------------------------------------------------
     int first_event_from(int line) const {
         const Timing& t = beam.timing();
-        if (sink) return std::min(line, t.total_lines);
+        // Displayed lines are drawn when a sink takes frames; of the others
+        // only the start of vertical retrace matters.
+        if (sink && line < t.display_lines) return line;
         if (line <= t.vretrace_start && t.vretrace_start < t.total_lines) return t.vretrace_start;
         return t.total_lines;
     }
