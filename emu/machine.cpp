@@ -447,6 +447,8 @@ int Machine::keys_waiting() const { return impl_->keyboard.waiting(impl_->now); 
 uint16_t Machine::read_key() { return impl_->keyboard.take(impl_->now); }
 
 void Machine::stop_at(Picoseconds time) { impl_->stop_time = time; }
+// The one call that another thread (a window's event loop) may make while the
+// program runs: the flag is atomic and read by every access.
 void Machine::request_stop() { impl_->stop_requested.store(true, std::memory_order_relaxed); }
 
 void Machine::set_frame_sink(FrameSink* sink) {
