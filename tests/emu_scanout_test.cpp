@@ -297,6 +297,25 @@ TEST(ScanOut, BiosMode13ShowsChainedMemoryAndTextModeIsBlack) {
     EXPECT_NEAR(text.refresh_hz, 70.087, 0.001);
 }
 
+TEST(ScanOut, ASinkSetDuringAFrameGetsWholeFramesOnly) {
+    Machine m;
+    set_unchained_mode(m, 0xE3, kShowMode);
+    fill_rows(m, 200);
+    while (m.scan_line() < 100 || m.scan_line() > 300) m.advance(1'000'000);
+    Collect sink;
+    m.set_frame_sink(&sink);
+    wait_for_retrace(m);
+    EXPECT_TRUE(sink.frames.empty()) << "the frame under way began without the sink";
+    wait_for_retrace(m);
+    ASSERT_EQ(sink.frames.size(), 1u);
+    EXPECT_EQ(sink.frames[0].number + 1, m.frames_completed());
+    EXPECT_EQ(pixel(sink.frames[0], 0, 8), 1);
+    EXPECT_EQ(pixel(sink.frames[0], 399, 8), 200);
+    m.set_frame_sink(nullptr);
+    wait_for_retrace(m);
+    EXPECT_EQ(sink.frames.size(), 1u);
+}
+
 TEST(ScanOut, NoSinkNoFramesButTheCountGoesOn) {
     Machine m;
     set_unchained_mode(m, 0xE3, kShowMode);
