@@ -25,24 +25,6 @@ double Timing::refresh_hz() const {
     return static_cast<double>(dot_clock_hz) / (static_cast<double>(line_dots()) * total_lines);
 }
 
-bool Timing::in_hblank(int dot) const {
-    int c = dot / char_dots;
-    if (c >= hblank_start && c < hblank_end) return true;
-    return hblank_end > line_chars && c < hblank_end - line_chars;  // blanking carried into the line
-}
-
-bool Timing::in_vretrace(int line) const {
-    if (vretrace_end > vretrace_start) return line >= vretrace_start && line < vretrace_end;
-    return false;
-}
-
-uint8_t Timing::status(int line, int dot) const {
-    uint8_t value = 0;
-    if (line >= display_lines || in_hblank(dot)) value |= status::kDisplayDisabled;
-    if (in_vretrace(line)) value |= status::kVerticalRetrace;
-    return value;
-}
-
 Timing timing_from_registers(const MiscOutput& misc, const Sequencer& seq, const Crtc& crtc) {
     Timing t;
     t.dot_clock_hz = misc.dot_clock_hz();
@@ -54,6 +36,9 @@ Timing timing_from_registers(const MiscOutput& misc, const Sequencer& seq, const
                    ((crtc.reg(crtc::kHorizontalRetraceEnd) & kBlankEndBit5) ? 0x20 : 0);
     int length = (end_bits - t.hblank_start) & kBlankEndBits;
     t.hblank_end = t.hblank_start + (length == 0 ? kBlankEndBits + 1 : length);
+    t.blank_from = t.hblank_start * t.char_dots;
+    t.blank_to = std::min(t.hblank_end, t.line_chars) * t.char_dots;
+    t.blank_carry = std::max(t.hblank_end - t.line_chars, 0) * t.char_dots;
 
     // Overflow register 07h: bit 0 VT8, 1 VDE8, 2 VRS8, 5 VT9, 6 VDE9, 7 VRS9.
     t.total_lines = crtc.vertical(crtc::kVerticalTotal, 0, 5) + kVerticalTotalBias;
@@ -68,20 +53,54 @@ Timing timing_from_registers(const MiscOutput& misc, const Sequencer& seq, const
 void Beam::reset(Picoseconds origin, const Timing& timing) {
     origin_ = origin;
     timing_ = timing;
+    tabulate();
+}
+
+Picoseconds Beam::offset_in_frame(int line, int dot) const {
+    const int64_t hz = timing_.dot_clock_hz;
+    int64_t dots = static_cast<int64_t>(line) * timing_.line_dots() + dot;
+    // Below a few seconds of dots the product fits in 64 bits.
+    if (dots < INT64_MAX / kPicosecondsPerSecond) return (dots * kPicosecondsPerSecond + hz - 1) / hz;
+    return static_cast<Picoseconds>((static_cast<__int128>(dots) * kPicosecondsPerSecond + hz - 1) / hz);
+}
+
+void Beam::tabulate() {
+    const Timing& t = timing_;
+    int cuts[3] = {t.blank_from, t.blank_to, t.blank_carry};
+    std::sort(cuts, cuts + 3);
+    edge_count_ = 0;
+    edge_dots_[edge_count_++] = 0;
+    for (int cut : cuts)
+        if (cut > edge_dots_[edge_count_ - 1] && cut < t.line_dots()) edge_dots_[edge_count_++] = cut;
+    edge_times_.resize(static_cast<size_t>(t.total_lines + 1) * kEdges);
+    for (int line = 0; line <= t.total_lines; ++line)
+        for (int e = 0; e < edge_count_; ++e)
+            edge_times_[static_cast<size_t>(line) * kEdges + e] = offset_in_frame(line, edge_dots_[e]);
+    frame_ps_ = edge_times_[static_cast<size_t>(t.total_lines) * kEdges];
 }
 
 Picoseconds Beam::time_of(int64_t line, int dot) const {
-    __int128 dots = static_cast<__int128>(line) * timing_.line_dots() + dot;
-    __int128 scaled = dots * kPicosecondsPerSecond;
-    __int128 hz = timing_.dot_clock_hz;
-    return origin_ + static_cast<Picoseconds>((scaled + hz - 1) / hz);  // rounded up
+    const int64_t total = timing_.total_lines;
+    int64_t frames = line >= 0 ? line / total : (line - total + 1) / total;
+    int in_frame = static_cast<int>(line - frames * total);
+    return origin_ + frames * frame_ps_ + offset_in_frame(in_frame, dot);
+}
+
+Picoseconds Beam::line_start(int64_t line) const {
+    const int64_t total = timing_.total_lines;
+    if (line >= 0 && line <= total) return origin_ + edge_times_[static_cast<size_t>(line) * kEdges];
+    return time_of(line, 0);
 }
 
 BeamPosition Beam::position(Picoseconds t) const {
     if (t <= origin_) return {0, 0};
-    __int128 dots = static_cast<__int128>(t - origin_) * timing_.dot_clock_hz / kPicosecondsPerSecond;
+    int64_t elapsed = t - origin_;
+    int64_t frames = elapsed < frame_ps_ ? 0 : elapsed / frame_ps_;
+    elapsed -= frames * frame_ps_;
+    // elapsed < one frame: the product stays far below 2^63.
+    int64_t dots = elapsed * timing_.dot_clock_hz / kPicosecondsPerSecond;
     int line_dots = timing_.line_dots();
-    return {static_cast<int64_t>(dots / line_dots), static_cast<int>(dots % line_dots)};
+    return {frames * timing_.total_lines + dots / line_dots, static_cast<int>(dots % line_dots)};
 }
 
 uint8_t Beam::status(Picoseconds t) const {
@@ -96,31 +115,58 @@ int Beam::next_vertical_boundary(int line) const {
     return next;
 }
 
-Picoseconds Beam::next_status_change(Picoseconds t) const {
-    const Timing& tm = timing_;
+StatusSpan Beam::span_at(Picoseconds t) const {
+    const int total = timing_.total_lines;
     BeamPosition p = position(t);
+    Picoseconds frame = origin_ + (p.line / total) * frame_ps_;
+    int line = static_cast<int>(p.line % total);
+    int edge = 1;
+    while (edge < edge_count_ && edge_dots_[edge] <= p.dot) ++edge;
+    return walk(timing_.status(line, p.dot), t, frame, line, edge);
+}
+
+StatusSpan Beam::span_after(const StatusSpan& span) const {
+    if (span.until == kNever) return span;
+    uint8_t value = timing_.status(span.end_line, edge_dots_[span.end_edge]);
+    return walk(value, span.until, span.end_frame, span.end_line, span.end_edge + 1);
+}
+
+StatusSpan Beam::walk(uint8_t value, Picoseconds from, Picoseconds frame, int line, int edge) const {
+    const Timing& tm = timing_;
     const int total = tm.total_lines;
-    const uint8_t current = status(t);
-    // Dots inside a line where the horizontal blanking may switch.
-    int cuts[3] = {tm.hblank_start * tm.char_dots, std::min(tm.hblank_end, tm.line_chars) * tm.char_dots,
-                   std::max(tm.hblank_end - tm.line_chars, 0) * tm.char_dots};
-    std::sort(cuts, cuts + 3);
-    const int64_t limit = p.line + 2 * static_cast<int64_t>(total) + 2;
-    for (int64_t line = p.line; line < limit; ++line) {
-        int in_frame = positive_mod(line, total);
-        bool fresh = line != p.line;
-        if (fresh && tm.status(in_frame, 0) != current) return time_of(line, 0);
-        if (in_frame < tm.display_lines) {
-            int from = fresh ? 0 : p.dot;
-            for (int cut : cuts)
-                if (cut > from && cut < tm.line_dots() && tm.status(in_frame, cut) != current)
-                    return time_of(line, cut);
+    StatusSpan span;
+    span.value = value;
+    span.from = from;
+    for (int steps = 0; steps < 2 * total + 2; ++steps) {
+        if (line < tm.display_lines) {
+            for (; edge < edge_count_; ++edge) {
+                if (tm.status(line, edge_dots_[edge]) != value) {
+                    span.until = frame + edge_times_[static_cast<size_t>(line) * kEdges + edge];
+                    span.end_frame = frame;
+                    span.end_line = line;
+                    span.end_edge = edge;
+                    return span;
+                }
+            }
+            ++line;
+        } else if (edge == 0 && tm.status(line, 0) != value) {
+            span.until = frame + edge_times_[static_cast<size_t>(line) * kEdges];
+            span.end_frame = frame;
+            span.end_line = line;
+            span.end_edge = 0;
+            return span;
         } else {
             // The status holds to the next vertical boundary: jump there.
-            line += next_vertical_boundary(in_frame) - in_frame - 1;
+            line = next_vertical_boundary(line);
+        }
+        edge = 0;
+        if (line >= total) {
+            frame += frame_ps_;
+            line = 0;
         }
     }
-    return kNever;
+    span.until = kNever;
+    return span;
 }
 
 int Beam::retime(Picoseconds t, const Timing& next) {
@@ -129,8 +175,8 @@ int Beam::retime(Picoseconds t, const Timing& next) {
     line = std::min(line, next.total_lines - 1);
     int dot = std::min(p.dot, next.line_dots() - 1);
     timing_ = next;
-    origin_ = 0;
-    origin_ = t - time_of(line, dot);
+    tabulate();
+    origin_ = t - offset_in_frame(line, dot);
     return line;
 }
 

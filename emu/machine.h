@@ -27,8 +27,12 @@ struct Profile {
     Picoseconds port_access;  // one IN or OUT (8 or 16 bit)
     Picoseconds vram_access;  // one byte or word read or write of video memory
     Picoseconds loop_count;   // one count of the busy loop
-    Picoseconds bios_call;    // one BIOS service call (int 16h); a mode set adds its memory clear
 };
+
+// A BIOS service call (int 16h AH=01h) costs this many port accesses: the
+// interrupt, the ROM code and its own port traffic. A mode set costs that and
+// its memory clear (32768 word stores at vram_access each).
+inline constexpr int kBiosCallPortAccesses = 15;
 
 std::span<const Profile> machine_profiles();
 const Profile& default_profile();

@@ -6,11 +6,11 @@
 // An IN or OUT to the VGA is an ISA I/O cycle with the card's wait states,
 // about 1 us including the instruction; a video memory access (byte or word)
 // about 0.5 us, the card's memory cycle on the ISA bus. A BIOS call (int 16h)
-// is some 15 us of ROM code.
+// is charged as 15 port accesses (15 us), about what its ROM code takes.
 //
 // "fast": a modern processor. The loop is 1 ns per count (10000 counts in
 // 10 us) while the VGA stays behind a bus: 0.25 us per port access, 0.1 us per
-// video memory access, 1 us per BIOS call.
+// video memory access (a BIOS call: 3.75 us).
 #include <array>
 
 #include "emu/machine.h"
@@ -23,9 +23,9 @@ constexpr Picoseconds kUs = 1'000'000;
 
 constexpr std::array<Profile, 2> kProfiles{{
     {"386", "386/486 with an ISA VGA, as the show was tuned: loop 1 us/count, port 1 us, video memory 0.5 us",
-     1 * kUs, 500 * kNs, 1 * kUs, 15 * kUs},
+     1 * kUs, 500 * kNs, 1 * kUs},
     {"fast", "modern processor, VGA behind a bus: loop 1 ns/count, port 0.25 us, video memory 0.1 us",
-     250 * kNs, 100 * kNs, 1 * kNs, 1 * kUs},
+     250 * kNs, 100 * kNs, 1 * kNs},
 }};
 }  // namespace
 

@@ -1,16 +1,12 @@
 #include "emu/video_memory.h"
 
-#include "emu/graphics_controller.h"
-#include "emu/sequencer.h"
-
 namespace emu {
 
 namespace {
 constexpr uint16_t kChain4PlaneBits = 0x0003;
 }
 
-void VideoMemory::cpu_write(uint16_t address, uint8_t value, const Sequencer& seq) {
-    ++generation_;
+void VideoMemory::write_masked(uint16_t address, uint8_t value, const Sequencer& seq) {
     if (seq.chain4()) {
         // The plane is the address's low bits, and it must also be enabled.
         int plane = address & kChain4PlaneBits;
@@ -20,19 +16,22 @@ void VideoMemory::cpu_write(uint16_t address, uint8_t value, const Sequencer& se
     }
     uint8_t* quad = &bytes_[address * 4u];
     uint8_t mask = seq.map_mask();
-    if (mask == 0x0F) {
-        quad[0] = quad[1] = quad[2] = quad[3] = value;
-        return;
-    }
     for (int plane = 0; plane < kPlanes; ++plane)
         if (mask & (1 << plane)) quad[plane] = value;
 }
 
-uint8_t VideoMemory::cpu_read(uint16_t address, const Sequencer& seq,
-                              const GraphicsController& gc) const {
-    if (seq.chain4())
-        return plane_byte(address & kChain4PlaneBits, static_cast<uint16_t>(address & ~kChain4PlaneBits));
-    return plane_byte(gc.read_map(), address);
+void VideoMemory::write_run_masked(uint16_t address, const uint8_t* source, uint32_t count,
+                                   const Sequencer& seq) {
+    for (uint32_t i = 0; i < count; ++i) cpu_write(static_cast<uint16_t>(address + i), source[i], seq);
+}
+
+void VideoMemory::cpu_fill_run(uint16_t address, uint16_t word, uint32_t words, const Sequencer& seq) {
+    const uint8_t pair[2] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)};
+    for (uint32_t i = 0; i < words; ++i) cpu_write_run(static_cast<uint16_t>(address + 2 * i), pair, 2, seq);
+}
+
+uint8_t VideoMemory::read_chained(uint16_t address) const {
+    return plane_byte(address & kChain4PlaneBits, static_cast<uint16_t>(address & ~kChain4PlaneBits));
 }
 
 }  // namespace emu
