@@ -27,6 +27,7 @@ struct Profile {
     Picoseconds port_access;  // one IN or OUT (8 or 16 bit)
     Picoseconds vram_access;  // one byte or word read or write of video memory
     Picoseconds loop_count;   // one count of the busy loop
+    Picoseconds bios_call;    // one BIOS service call (int 16h); a mode set adds its memory clear
 };
 
 std::span<const Profile> machine_profiles();
