@@ -38,6 +38,8 @@ ASFLAGS=(-m16 -march=i386 -c)
 LDFLAGS=(-m elf_i386 -T platform/dos/com.ld --oformat binary --gc-sections --no-undefined -static)
 
 mkdir -p "$obj"
+# No program of an earlier build may outlive a failed one.
+rm -f "$out"/{SCROLLER,BCHECK,PUTKEY,KEYCHK}.COM
 
 # compile SOURCE: sets $object to the object's path.
 compile() {
@@ -53,7 +55,6 @@ compile() {
 link() {
   local name="$1"
   shift
-  rm -f "$out/$name.COM"
   ld.lld "${LDFLAGS[@]}" -Map "$obj/$name.map" -o "$out/$name.COM" "$@" ||
     fail "linking $name.COM failed"
   local size

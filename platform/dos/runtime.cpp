@@ -3,13 +3,9 @@
 // allocator between the BSS and the stack; standard output and error in text
 // mode through DOS handles, standard output buffered when redirected; the
 // millisecond pause; the process exit.
-#include <stddef.h>
-
 #include "platform/platform.h"
 
 int show_main();
-
-extern "C" void* memcpy(void* destination, const void* source, size_t bytes);  // memory.cpp
 
 extern "C" {
 // From the linker script (com.ld).
@@ -34,6 +30,7 @@ constexpr uint16_t bios_tick_count = 0x006C;    // 18.2 Hz timer ticks, low word
 constexpr uint16_t tick_milliseconds = 55;
 
 constexpr uint16_t buffer_bytes = 512;          // BUFSIZ of the DOS C compilers
+constexpr uint16_t chunk_bytes = 80;            // an unbuffered write goes out in pieces of this
 constexpr uint16_t allocation_alignment = 4;
 
 void (*exit_handler)();
@@ -67,22 +64,6 @@ bool stdout_is_console() {
 void flush_stdout() {
     write_handle(dos::stdout_handle, buffer, buffer_used);
     buffer_used = 0;
-}
-
-void emit(uint16_t handle, const char* text, uint16_t length) {
-    if (handle != dos::stdout_handle || !stdout_buffered) {
-        write_handle(handle, text, length);
-        return;
-    }
-    while (length != 0) {
-        if (buffer_used == buffer_bytes) flush_stdout();
-        uint16_t room = (uint16_t)(buffer_bytes - buffer_used);
-        uint16_t part = length < room ? length : room;
-        memcpy(buffer + buffer_used, text, part);
-        buffer_used = (uint16_t)(buffer_used + part);
-        text += part;
-        length = (uint16_t)(length - part);
-    }
 }
 
 uint16_t bios_ticks() {
@@ -129,15 +110,27 @@ extern "C" void* dos_alloc(uint16_t bytes) {
 }
 
 extern "C" void dos_write(uint16_t handle, const char* text, uint16_t length) {
-    static const char line_end[2] = {'\r', '\n'};
-    uint16_t start = 0;
+    // A redirected standard output collects in `buffer` until it is full or the
+    // program ends; anything else goes through a small chunk written out before
+    // the call returns.
+    char chunk[chunk_bytes];
+    uint16_t chunk_used = 0;
+    bool buffered = handle == dos::stdout_handle && stdout_buffered;
+    char* data = buffered ? buffer : chunk;
+    uint16_t& used = buffered ? buffer_used : chunk_used;
+    uint16_t capacity = buffered ? buffer_bytes : chunk_bytes;
+    auto put = [&](char c) {
+        if (used == capacity) {
+            write_handle(handle, data, used);
+            used = 0;
+        }
+        data[used++] = c;
+    };
     for (uint16_t i = 0; i < length; ++i) {
-        if (text[i] != '\n') continue;
-        emit(handle, text + start, (uint16_t)(i - start));
-        emit(handle, line_end, 2);
-        start = (uint16_t)(i + 1);
+        if (text[i] == '\n') put('\r');
+        put(text[i]);
     }
-    emit(handle, text + start, (uint16_t)(length - start));
+    if (!buffered) write_handle(handle, chunk, chunk_used);
 }
 
 extern "C" void dos_pause_ms(uint16_t milliseconds) {

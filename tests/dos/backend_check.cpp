@@ -4,9 +4,17 @@
 // standard output ("ok ..." or "FAIL ...") and ends with pc_abort(3), so that
 // the test also sees the abort's status, its flush of the redirected output
 // and that the exit handler does not run after it.
+#include <stddef.h>
 #include <stdint.h>
 
 #include "platform/platform.h"
+
+// The block functions of the run time (memory.cpp), which the compiler calls.
+extern "C" {
+void* memcpy(void* destination, const void* source, size_t bytes);
+void* memmove(void* destination, const void* source, size_t bytes);
+void* memset(void* destination, int value, size_t bytes);
+}
 
 namespace {
 
@@ -215,6 +223,21 @@ void check_memory() {
     check("and stays null", pc_alloc(98) == nullptr);
 }
 
+void check_block_functions() {
+    static const uint8_t digits[8] = {'0', '1', '2', '3', '4', '5', '6', '7'};
+    uint8_t bytes[12];
+    memset(bytes, 'x', sizeof bytes);
+    memcpy(bytes + 2, digits, 8);
+    check("memset and memcpy", bytes[1] == 'x' && bytes_equal(bytes + 2, digits, 8) && bytes[10] == 'x');
+    memmove(bytes + 4, bytes + 2, 8);  // overlapping, upwards
+    static const uint8_t up[12] = {'x', 'x', '0', '1', '0', '1', '2', '3', '4', '5', '6', '7'};
+    bool moved_up = bytes_equal(bytes, up, 12);
+    memmove(bytes + 1, bytes + 4, 8);  // overlapping, downwards
+    static const uint8_t down[12] = {'x', '0', '1', '2', '3', '4', '5', '6', '7', '5', '6', '7'};
+    check("memmove of overlapping blocks, both ways", moved_up && bytes_equal(bytes, down, 12));
+    check("the direction flag is clear again", (read_flags() & 0x0400) == 0);
+}
+
 void check_pause() {
     uint16_t ticks = bios_ticks();
     while (bios_ticks() == ticks) {}
@@ -251,6 +274,7 @@ int show_main() {
     pc_bios_set_mode(text_mode);
     check_keyboard();
     check_memory();
+    check_block_functions();
     check_pause();
     check_output();
     print(failures == 0 ? "all checks passed\n" : "some checks FAILED\n");
