@@ -29,6 +29,11 @@ struct Profile {
     Picoseconds loop_count;   // one count of the busy loop
 };
 
+// A BIOS service call (int 16h AH=01h) costs this many port accesses: the
+// interrupt, the ROM code and its own port traffic. A mode set costs that and
+// its memory clear (32768 word stores at vram_access each).
+inline constexpr int kBiosCallPortAccesses = 15;
+
 std::span<const Profile> machine_profiles();
 const Profile& default_profile();
 const Profile* find_profile(std::string_view name);  // null when unknown

@@ -1,0 +1,29 @@
+// The two BIOS video modes the program uses (int 10h, AH=00h).
+//
+// Emulated: mode 13h (320x200 in 256 colours, chained) and mode 03h (80x25
+// colour text, 400 lines at 70 Hz with 9-dot characters) with the register
+// values of the IBM VGA BIOS, the default DAC contents of each, cleared video
+// memory, start address 0 and line compare 3FFh (no split). The attribute
+// flip-flop is left expecting an index and the palette address source set.
+// Not emulated: the other modes (a request for one is ignored), the text
+// font (plane 2 stays clear), the cursor and the BIOS data area.
+#pragma once
+
+#include <cstdint>
+
+namespace emu {
+
+struct Vga;
+class Dac;
+
+namespace bios {
+inline constexpr uint8_t kModeText80x25 = 0x03;
+inline constexpr uint8_t kMode320x200x256 = 0x13;
+}  // namespace bios
+
+// Returns false, touching nothing, for a mode it does not know.
+bool bios_set_mode(Vga& vga, uint8_t mode);
+void load_default_256_palette(Dac& dac);
+void load_text_palette(Dac& dac);
+
+}  // namespace emu

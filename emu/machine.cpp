@@ -1,0 +1,407 @@
+// The emulated PC: routes the program's port and memory accesses to the VGA
+// units, charges each access to the virtual clock, and moves the beam (and
+// with it the scan-out) as virtual time passes.
+//
+// Beam events are line starts. With a frame sink every line is an event (the
+// scan-out draws it); without one only the start of vertical retrace (frame
+// count) and the frame's end are, so time passes in a few steps.
+//
+// Skip-ahead: a program that polls input status 1 with nothing else in
+// between sees the same value until the beam reaches the next status change.
+// When two consecutive reads return the same value, the clock jumps to the
+// last poll before that change; the next read then sees it exactly when the
+// unskipped loop would have, at a handful of host operations per wait.
+#include "emu/machine.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "emu/bios.h"
+#include "emu/display_timing.h"
+#include "emu/keyboard.h"
+#include "emu/scanout.h"
+#include "emu/vga.h"
+
+namespace emu {
+
+namespace {
+constexpr Picoseconds kNever = Beam::kNever;
+constexpr uint8_t kOpenBus = 0xFF;
+constexpr uint8_t kInputStatus0 = 0x00;
+constexpr uint16_t kInputStatus0Port = 0x3C2;
+// The BIOS clears the 64 KB window of the mode it sets with word stores.
+constexpr Picoseconds kModeSetClearWords = 0x8000;
+}  // namespace
+
+struct Machine::Impl {
+    explicit Impl(const Profile& p) : profile(p) {}
+
+    const Profile profile;  // a copy: callers may pass a temporary
+    Vga vga;
+    Beam beam;
+    Keyboard keyboard;
+    ScanOut scanout;
+    FrameSink* sink = nullptr;
+
+    Picoseconds now = 0;
+    Picoseconds stop_time = kNever;
+    std::atomic<bool> stop_requested{false};
+
+    int next_line = 0;                // the next line start to handle
+    Picoseconds next_event = kNever;  // its time
+    uint64_t frames = 0;
+
+    bool polling = false;  // the last access was a read of input status 1
+    uint8_t poll_value = 0;
+    // Input status 1 holds its value from status_from until status_until.
+    uint8_t status_value = 0;
+    Picoseconds status_from = kNever;
+    Picoseconds status_until = kNever;
+
+    bool trace_on = false;
+    std::vector<PortWrite> trace;
+    uint8_t mode = bios::kModeText80x25;
+    bool interrupts = true;
+
+    // --- time -------------------------------------------------------------
+    void access(Picoseconds cost) {
+        if (stop_requested.load(std::memory_order_relaxed) || now >= stop_time) throw MachineStopped{};
+        now += cost;
+        polling = false;
+        if (now >= next_event) run_events();
+    }
+    void pass_time(Picoseconds duration) {
+        now += duration;
+        if (now >= next_event) run_events();
+    }
+
+    // --- beam events --------------------------------------------------------
+    int first_event_from(int line) const {
+        const Timing& t = beam.timing();
+        if (sink) return std::min(line, t.total_lines);
+        if (line <= t.vretrace_start && t.vretrace_start < t.total_lines) return t.vretrace_start;
+        return t.total_lines;
+    }
+    void schedule(int line) {
+        next_line = line;
+        next_event = beam.line_start(line);
+    }
+    void run_events() {
+        while (now >= next_event) {
+            const Timing& t = beam.timing();
+            int line = next_line;
+            if (line >= t.total_lines) {
+                beam.next_frame();
+                schedule(first_event_from(0));
+                continue;
+            }
+            on_line_start(line, next_event);
+            schedule(first_event_from(line + 1));
+        }
+    }
+    void on_line_start(int line, Picoseconds time) {
+        const Timing& t = beam.timing();
+        if (line == t.vretrace_start) {
+            scanout.vertical_retrace(vga, time, frames, sink);
+            ++frames;
+        }
+        if (!sink) return;
+        if (line == 0) scanout.begin_frame(vga, t, t.refresh_hz());
+        if (line < t.display_lines) scanout.render_line(line, vga);
+    }
+    uint8_t status_now() {
+        if (now < status_from || now >= status_until) {
+            status_value = beam.status_span(now, &status_until);
+            status_from = now;
+        }
+        return status_value;
+    }
+    void retime() {
+        status_from = kNever;  // the cached status interval no longer holds
+        int line = beam.retime(now, timing_from_registers(vga.misc, vga.seq, vga.crtc));
+        schedule(first_event_from(line + 1));
+    }
+
+    // --- ports ----------------------------------------------------------------
+    void write_port(uint16_t port, uint8_t value);
+    uint8_t read_port(uint16_t port);
+    uint8_t read_status();
+    void skip_to_status_change();
+    void record(uint16_t port, uint16_t value, uint8_t bits) {
+        if (trace_on) trace.push_back(PortWrite{now, port, value, bits});
+    }
+
+    // --- video memory -------------------------------------------------------
+    void write_byte(uint16_t offset, uint8_t value) { vga.vram.cpu_write(offset, value, vga.seq); }
+    uint8_t read_byte(uint16_t offset) const { return vga.vram.cpu_read(offset, vga.seq, vga.gc); }
+    // Runs `units` accesses of `op(i)` in batches that end before the next beam
+    // event or the stop time, so the scan-out sees memory as it was written.
+    template <typename Op>
+    void block(uint32_t units, Op op);
+};
+
+void Machine::Impl::write_port(uint16_t port, uint8_t value) {
+    switch (port) {
+        case port::kAttributeWrite: vga.ac.write(value); break;
+        case port::kMiscOutputWrite: {
+            uint32_t clock = vga.misc.dot_clock_hz();
+            vga.misc.write(value);
+            if (clock != vga.misc.dot_clock_hz()) retime();
+            break;
+        }
+        case port::kSequencerIndex: vga.seq.write_index(value); break;
+        case port::kSequencerData:
+            if (vga.seq.write_data(value)) retime();
+            break;
+        case port::kDacPelMask: vga.dac.set_pel_mask(value); break;
+        case port::kDacReadIndex: vga.dac.set_read_index(value); break;
+        case port::kDacWriteIndex: vga.dac.set_write_index(value); break;
+        case port::kDacData: vga.dac.write_data(value); break;
+        case port::kGraphicsIndex: vga.gc.write_index(value); break;
+        case port::kGraphicsData: vga.gc.write_data(value); break;
+        case port::kCrtcIndex: vga.crtc.write_index(value); break;
+        case port::kCrtcData:
+            if (vga.crtc.write_data(value)) retime();
+            break;
+        default: break;  // nothing listens there
+    }
+}
+
+uint8_t Machine::Impl::read_port(uint16_t port) {
+    switch (port) {
+        case port::kAttributeWrite: return vga.ac.read_index();
+        case port::kAttributeRead: return vga.ac.read_data();
+        case kInputStatus0Port: return kInputStatus0;
+        case port::kSequencerIndex: return vga.seq.read_index();
+        case port::kSequencerData: return vga.seq.read_data();
+        case port::kDacPelMask: return vga.dac.pel_mask();
+        case port::kDacReadIndex: return vga.dac.state();
+        case port::kDacWriteIndex: return vga.dac.write_index();
+        case port::kDacData: return vga.dac.read_data();
+        case port::kMiscOutputRead: return vga.misc.read();
+        case port::kGraphicsIndex: return vga.gc.read_index();
+        case port::kGraphicsData: return vga.gc.read_data();
+        case port::kCrtcIndex: return vga.crtc.read_index();
+        case port::kCrtcData: return vga.crtc.read_data();
+        case port::kInputStatus1:
+            vga.ac.reset_flip_flop();
+            return status_now();
+        default: return kOpenBus;
+    }
+}
+
+uint8_t Machine::Impl::read_status() {
+    bool chained = polling;
+    access(profile.port_access);
+    uint8_t value = read_port(port::kInputStatus1);
+    if (chained && value == poll_value) skip_to_status_change();
+    polling = true;
+    poll_value = value;
+    return value;
+}
+
+void Machine::Impl::skip_to_status_change() {
+    const Picoseconds cost = profile.port_access;
+    if (cost <= 0) return;
+    // Never beyond the stop time: the poll at or after it must throw.
+    Picoseconds change = std::min(status_until, stop_time);
+    if (change == kNever || change <= now) return;
+    Picoseconds polls = (change - now + cost - 1) / cost;  // the poll that sees the change
+    if (polls <= 1) return;
+    pass_time((polls - 1) * cost);
+}
+
+template <typename Op>
+void Machine::Impl::block(uint32_t units, Op op) {
+    const Picoseconds cost = profile.vram_access;
+    uint32_t done = 0;
+    while (done < units) {
+        int64_t batch = units - done;
+        if (cost > 0) {
+            if (next_event != kNever) batch = std::min<int64_t>(batch, (next_event - now - 1) / cost);
+            if (stop_time != kNever) batch = std::min<int64_t>(batch, (stop_time - now + cost - 1) / cost);
+        }
+        if (stop_requested.load(std::memory_order_relaxed)) batch = 0;
+        if (batch <= 0) {
+            access(cost);
+            op(done++);
+            continue;
+        }
+        for (int64_t i = 0; i < batch; ++i) op(done++);
+        now += batch * cost;
+        polling = false;
+        if (now >= next_event) run_events();
+    }
+}
+
+// --- Machine ------------------------------------------------------------------
+
+Machine::Machine(const Profile& profile) : impl_(new Impl(profile)) {
+    // Power-on: the BIOS has set the text mode.
+    emu::bios_set_mode(impl_->vga, bios::kModeText80x25);
+    impl_->beam.reset(0, timing_from_registers(impl_->vga.misc, impl_->vga.seq, impl_->vga.crtc));
+    impl_->schedule(impl_->first_event_from(0));
+}
+
+Machine::~Machine() { delete impl_; }
+
+void Machine::out8(uint16_t port, uint8_t value) {
+    impl_->access(impl_->profile.port_access);
+    impl_->record(port, value, 8);
+    impl_->write_port(port, value);
+}
+
+void Machine::out16(uint16_t port, uint16_t value) {
+    impl_->access(impl_->profile.port_access);
+    impl_->record(port, value, 16);
+    impl_->write_port(port, static_cast<uint8_t>(value));
+    impl_->write_port(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+}
+
+uint8_t Machine::in8(uint16_t port) {
+    if (port == port::kInputStatus1) return impl_->read_status();
+    impl_->access(impl_->profile.port_access);
+    return impl_->read_port(port);
+}
+
+uint16_t Machine::in16(uint16_t port) {
+    impl_->access(impl_->profile.port_access);
+    uint8_t low = impl_->read_port(port);
+    uint8_t high = impl_->read_port(static_cast<uint16_t>(port + 1));
+    return static_cast<uint16_t>(high << 8 | low);
+}
+
+uint8_t Machine::vram_read8(uint16_t offset) {
+    impl_->access(impl_->profile.vram_access);
+    return impl_->read_byte(offset);
+}
+
+void Machine::vram_write8(uint16_t offset, uint8_t value) {
+    impl_->access(impl_->profile.vram_access);
+    impl_->write_byte(offset, value);
+}
+
+uint16_t Machine::vram_read16(uint16_t offset) {
+    impl_->access(impl_->profile.vram_access);
+    uint8_t low = impl_->read_byte(offset);
+    uint8_t high = impl_->read_byte(static_cast<uint16_t>(offset + 1));
+    return static_cast<uint16_t>(high << 8 | low);
+}
+
+void Machine::vram_write16(uint16_t offset, uint16_t value) {
+    impl_->access(impl_->profile.vram_access);
+    impl_->write_byte(offset, static_cast<uint8_t>(value));
+    impl_->write_byte(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+}
+
+void Machine::vram_fill16(uint16_t offset, uint16_t value, uint16_t words) {
+    Impl& m = *impl_;
+    m.block(words, [&m, offset, value](uint32_t i) {
+        auto at = static_cast<uint16_t>(offset + 2 * i);
+        m.write_byte(at, static_cast<uint8_t>(value));
+        m.write_byte(static_cast<uint16_t>(at + 1), static_cast<uint8_t>(value >> 8));
+    });
+}
+
+void Machine::vram_copy_in(uint16_t offset, const uint8_t* source, uint16_t bytes) {
+    Impl& m = *impl_;
+    m.block(bytes / 2u, [&m, offset, source](uint32_t i) {
+        auto at = static_cast<uint16_t>(offset + 2 * i);
+        m.write_byte(at, source[2 * i]);
+        m.write_byte(static_cast<uint16_t>(at + 1), source[2 * i + 1]);
+    });
+    if (bytes & 1) vram_write8(static_cast<uint16_t>(offset + bytes - 1), source[bytes - 1]);
+}
+
+void Machine::vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t bytes) {
+    Impl& m = *impl_;
+    m.block(bytes / 2u, [&m, offset, destination](uint32_t i) {
+        auto at = static_cast<uint16_t>(offset + 2 * i);
+        destination[2 * i] = m.read_byte(at);
+        destination[2 * i + 1] = m.read_byte(static_cast<uint16_t>(at + 1));
+    });
+    if (bytes & 1) destination[bytes - 1] = vram_read8(static_cast<uint16_t>(offset + bytes - 1));
+}
+
+void Machine::bios_set_mode(uint8_t mode) {
+    Impl& m = *impl_;
+    bool known = mode == bios::kMode320x200x256 || mode == bios::kModeText80x25;
+    m.access(kBiosCallPortAccesses * m.profile.port_access + (known ? kModeSetClearWords * m.profile.vram_access : 0));
+    if (!emu::bios_set_mode(m.vga, mode)) return;
+    m.mode = mode;
+    m.retime();
+}
+
+bool Machine::bios_key_waiting() {
+    impl_->access(kBiosCallPortAccesses * impl_->profile.port_access);
+    return impl_->keyboard.any_waiting(impl_->now);
+}
+
+void Machine::set_interrupts_enabled(bool enabled) { impl_->interrupts = enabled; }
+bool Machine::interrupts_enabled() const { return impl_->interrupts; }
+
+void Machine::busy_loop(uint16_t count) {
+    impl_->access(0);
+    impl_->pass_time(static_cast<Picoseconds>(count) * impl_->profile.loop_count);
+}
+
+void Machine::pause(Picoseconds duration) {
+    impl_->polling = false;
+    impl_->pass_time(duration);
+}
+
+Picoseconds Machine::now() const { return impl_->now; }
+const Profile& Machine::profile() const { return impl_->profile; }
+void Machine::advance(Picoseconds duration) { pause(duration); }
+
+void Machine::press_key(uint16_t scan_and_ascii) { impl_->keyboard.press_at(impl_->now, scan_and_ascii); }
+void Machine::press_key_at(Picoseconds time, uint16_t scan_and_ascii) {
+    impl_->keyboard.press_at(time, scan_and_ascii);
+}
+int Machine::keys_waiting() const { return impl_->keyboard.waiting(impl_->now); }
+uint16_t Machine::read_key() { return impl_->keyboard.take(impl_->now); }
+
+void Machine::stop_at(Picoseconds time) { impl_->stop_time = time; }
+void Machine::request_stop() { impl_->stop_requested.store(true, std::memory_order_relaxed); }
+
+void Machine::set_frame_sink(FrameSink* sink) {
+    Impl& m = *impl_;
+    if (sink == m.sink) return;
+    m.sink = sink;
+    m.scanout.abandon_frame();  // a frame begins cleanly at the next line 0
+    int line = static_cast<int>(m.beam.position(m.now).line);
+    m.schedule(m.first_event_from(line + 1));
+}
+
+uint64_t Machine::frames_completed() const { return impl_->frames; }
+
+void Machine::set_trace(bool enabled) { impl_->trace_on = enabled; }
+const std::vector<PortWrite>& Machine::trace() const { return impl_->trace; }
+void Machine::clear_trace() { impl_->trace.clear(); }
+
+uint8_t Machine::plane_byte(int plane, uint16_t offset) const { return impl_->vga.vram.plane_byte(plane, offset); }
+void Machine::set_plane_byte(int plane, uint16_t offset, uint8_t value) {
+    impl_->vga.vram.set_plane_byte(plane, offset, value);
+}
+uint8_t Machine::misc_output() const { return impl_->vga.misc.read(); }
+uint8_t Machine::sequencer_reg(uint8_t index) const { return impl_->vga.seq.reg(index); }
+uint8_t Machine::crtc_reg(uint8_t index) const { return impl_->vga.crtc.reg(index); }
+uint8_t Machine::graphics_reg(uint8_t index) const { return impl_->vga.gc.reg(index); }
+uint8_t Machine::attribute_reg(uint8_t index) const { return impl_->vga.ac.reg(index); }
+uint8_t Machine::dac_component(uint8_t entry, int component) const {
+    return impl_->vga.dac.component(entry, component);
+}
+uint8_t Machine::bios_mode() const { return impl_->mode; }
+uint16_t Machine::start_address() const { return impl_->vga.crtc.start_address(); }
+uint16_t Machine::line_compare() const { return impl_->vga.crtc.line_compare(); }
+double Machine::refresh_hz() const {
+    return timing_from_registers(impl_->vga.misc, impl_->vga.seq, impl_->vga.crtc).refresh_hz();
+}
+int Machine::scan_line() const {
+    const Beam& beam = impl_->beam;
+    return static_cast<int>(beam.position(impl_->now).line % beam.timing().total_lines);
+}
+bool Machine::in_vertical_retrace() const { return (input_status() & status::kVerticalRetrace) != 0; }
+uint8_t Machine::input_status() const { return impl_->beam.status(impl_->now); }
+
+}  // namespace emu

@@ -1,0 +1,143 @@
+#include "emu/scanout.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "emu/display_timing.h"
+#include "emu/vga.h"
+
+namespace emu {
+
+namespace {
+constexpr int kPixelsPerCharEightBit = 4;  // one byte from each plane, two dots each
+constexpr int kPanMask = 0x07;
+constexpr size_t kMemoryBytes = VideoMemory::kPlaneSize * VideoMemory::kPlanes;
+constexpr size_t kPaletteBytes = Dac::kEntries * 3;
+
+bool eight_bit_graphics(const Vga& vga) {
+    uint8_t mode = vga.ac.mode_control();
+    return (mode & ac::kEightBitColor) && (mode & ac::kGraphics);
+}
+
+// The memory address the CRT controller puts out for address counter `c`.
+uint16_t memory_address(const Crtc& crtc, uint16_t c) {
+    if (crtc.doubleword_mode()) return static_cast<uint16_t>(c << 2 | (c >> 14 & 3));
+    if (crtc.byte_mode()) return c;
+    int wrap_bit = crtc.word_wrap_bit15() ? 15 : 13;
+    return static_cast<uint16_t>(c << 1 | (c >> wrap_bit & 1));
+}
+}  // namespace
+
+void ScanOut::begin_frame(const Vga& vga, const Timing& timing, double refresh_hz) {
+    frame_.refresh_hz = refresh_hz;
+    frame_.width = eight_bit_graphics(vga) ? timing.display_chars * kPixelsPerCharEightBit
+                                           : timing.display_chars * timing.char_dots;
+    frame_.lines = timing.display_lines;
+    frame_.row_scan_lines = (vga.crtc.max_scan_line() + 1) * (vga.crtc.double_scan() ? 2 : 1);
+    frame_.pixels.resize(static_cast<size_t>(frame_.width) * frame_.lines);
+    frame_.line_palette.assign(frame_.lines, 0);
+    palette_count_ = 0;
+    in_frame_ = true;
+    row_address_ = latched_start_;
+    row_scan_ = 0;
+    double_phase_ = 0;
+    below_split_ = false;
+    repeat_ok_ = false;
+}
+
+uint16_t ScanOut::take_palette(const Vga& vga) {
+    const auto& colors = vga.dac.colors();
+    bool same = palette_count_ > 0 &&
+                (vga.dac.version() == palette_version_ ||
+                 std::memcmp(frame_.palettes[palette_count_ - 1].data(), colors.data(), kPaletteBytes) == 0);
+    palette_version_ = vga.dac.version();
+    if (!same) {
+        ++palette_count_;
+        if (frame_.palettes.size() < static_cast<size_t>(palette_count_)) frame_.palettes.emplace_back();
+        frame_.palettes[palette_count_ - 1].assign(colors.begin(), colors.end());
+    }
+    return static_cast<uint16_t>(palette_count_ - 1);
+}
+
+void ScanOut::fetch_line(uint8_t* out, const Vga& vga, int pan_pixels) const {
+    const Crtc& crtc = vga.crtc;
+    const uint8_t* memory = vga.vram.data();
+    const size_t width = static_cast<size_t>(frame_.width);
+    if (crtc.byte_mode() && !crtc.doubleword_mode()) {
+        // Consecutive addresses: one copy, split where the counter wraps at 64 KB.
+        size_t from = static_cast<size_t>(row_address_) * 4 + pan_pixels;
+        size_t first = std::min(width, kMemoryBytes - from);
+        std::memcpy(out, memory + from, first);
+        if (first < width) std::memcpy(out + first, memory, width - first);
+        return;
+    }
+    size_t produced = 0;
+    for (uint16_t c = row_address_; produced < width; ++c) {
+        const uint8_t* quad = memory + static_cast<size_t>(memory_address(crtc, c)) * 4;
+        for (int k = produced == 0 ? pan_pixels : 0; k < 4 && produced < width; ++k) out[produced++] = quad[k];
+    }
+}
+
+void ScanOut::render_line(int line, const Vga& vga) {
+    if (!in_frame_ || line >= frame_.lines) return;
+    const size_t width = static_cast<size_t>(frame_.width);
+    uint8_t* out = frame_.pixels.data() + width * line;
+    frame_.line_palette[line] = take_palette(vga);
+    bool shown = !vga.seq.screen_off() && vga.ac.palette_address_source() && eight_bit_graphics(vga);
+    if (!shown) {
+        uint8_t fill = vga.ac.palette_address_source() ? 0 : vga.ac.overscan();
+        std::memset(out, fill, width);
+        repeat_ok_ = false;
+    } else {
+        bool compatible = (vga.ac.mode_control() & ac::kPanningCompatibility) != 0;
+        int pan = below_split_ && compatible ? 0 : vga.ac.pel_panning() & kPanMask;
+        int pan_pixels = pan >> 1;  // two dots per pixel
+        uint64_t generation = vga.vram.generation();
+        if (repeat_ok_ && line > 0 && row_address_ == last_address_ && pan == last_pan_ &&
+            generation == last_generation_) {
+            std::memcpy(out, out - width, width);
+        } else {
+            fetch_line(out, vga, pan_pixels);
+        }
+        repeat_ok_ = true;
+        last_address_ = row_address_;
+        last_pan_ = pan;
+        last_generation_ = generation;
+    }
+    advance_row_scan(line, vga);
+}
+
+void ScanOut::advance_row_scan(int line, const Vga& vga) {
+    const Crtc& crtc = vga.crtc;
+    if (line == crtc.line_compare()) {
+        // The split: from the next line the display restarts at address 0.
+        row_address_ = 0;
+        row_scan_ = 0;
+        double_phase_ = 0;
+        below_split_ = true;
+        return;
+    }
+    if (crtc.double_scan()) {
+        double_phase_ ^= 1;
+        if (double_phase_) return;  // the second copy of this scan line comes next
+    }
+    if (row_scan_ < crtc.max_scan_line()) {
+        ++row_scan_;
+        return;
+    }
+    row_scan_ = 0;
+    row_address_ = static_cast<uint16_t>(row_address_ + 2 * crtc.offset());
+}
+
+void ScanOut::vertical_retrace(const Vga& vga, Picoseconds time, uint64_t number, FrameSink* sink) {
+    if (in_frame_ && sink) {
+        frame_.number = number;
+        frame_.time = time;
+        frame_.palettes.resize(static_cast<size_t>(palette_count_));
+        sink->on_frame(frame_);
+    }
+    in_frame_ = false;
+    latched_start_ = vga.crtc.start_address();
+}
+
+}  // namespace emu

@@ -1,0 +1,72 @@
+// Scan-out: turns video memory into emu::Frame one scan line at a time, as
+// the CRT controller and attribute controller fetch and shift it.
+//
+// Each displayed line is produced at the moment the beam starts it, from the
+// registers and memory as they are then (so a register written during line n
+// shows from line n + 1). Emulated, per line:
+// - the start address, latched at the start of vertical retrace for the next
+//   frame;
+// - the row-scan counter: each row is shown on maximum scan line (09h bits
+//   0-4) + 1 lines, each doubled when 09h bit 7 is set; at the end of a row
+//   the row's address counter advances by twice the offset register (13h);
+//   the counter becomes a memory address as is in byte mode, shifted left by
+//   one in word mode (bit 13 or 15 into bit 0) and by two in doubleword mode;
+// - line compare (18h, 07h bit 4, 09h bit 6) checked on every line: the line
+//   equal to it is shown normally, the next one restarts at address 0 with
+//   the row-scan counter reset;
+// - horizontal pel panning (attribute 13h) taken per line, and not applied
+//   below the split while attribute 10h bit 5 is set (until the next frame);
+// - byte, word and doubleword addressing with the 64 KB wrap;
+// - 8-bit colour (attribute 10h bit 6): four pixels per character clock,
+//   one from each plane, each two dots wide;
+// - the DAC as it is when each line is drawn (palettes deduplicated per frame);
+// - screen off (sequencer 01h bit 5) and palette address source 0 show black
+//   (the overscan colour).
+// Not emulated: 16-colour planar and text pictures (those lines are black,
+// 8 dots per pixel char clock: 720x400 for the text mode), the cursor, the
+// attribute palette on the 8-bit path, the DAC pel mask, the preset row scan.
+#pragma once
+
+#include <cstdint>
+
+#include "emu/frame.h"
+
+namespace emu {
+
+struct Vga;
+struct Timing;
+
+class ScanOut {
+public:
+    // Line 0 of a frame: sizes the frame from the registers now in force.
+    void begin_frame(const Vga& vga, const Timing& timing, double refresh_hz);
+    void render_line(int line, const Vga& vga);
+    // Start of vertical retrace: finishes the frame (if one was begun) and
+    // hands it to the sink, and latches the start address for the next one.
+    void vertical_retrace(const Vga& vga, Picoseconds time, uint64_t number, FrameSink* sink);
+    // Drops a frame under way (the sink changed).
+    void abandon_frame() { in_frame_ = false; }
+
+private:
+    void advance_row_scan(int line, const Vga& vga);
+    void fetch_line(uint8_t* out, const Vga& vga, int pan_pixels) const;
+    uint16_t take_palette(const Vga& vga);
+
+    Frame frame_;
+    bool in_frame_ = false;
+    uint16_t latched_start_ = 0;
+    // The CRT controller's counters within the frame.
+    uint16_t row_address_ = 0;
+    int row_scan_ = 0;
+    int double_phase_ = 0;
+    bool below_split_ = false;
+    bool repeat_ok_ = false;      // the previous line showed the same memory with the same panning
+    int last_pan_ = -1;
+    uint16_t last_address_ = 0;
+    uint64_t last_generation_ = 0;
+    uint64_t palette_version_ = 0;
+    int palette_count_ = 0;
+    int rendered_lines_ = 0;
+};
+
+}  // namespace emu

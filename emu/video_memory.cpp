@@ -1,0 +1,27 @@
+#include "emu/video_memory.h"
+
+namespace emu {
+
+namespace {
+constexpr uint16_t kChain4PlaneBits = 0x0003;
+}
+
+void VideoMemory::write_masked(uint16_t address, uint8_t value, const Sequencer& seq) {
+    if (seq.chain4()) {
+        // The plane is the address's low bits, and it must also be enabled.
+        int plane = address & kChain4PlaneBits;
+        if (seq.map_mask() & (1 << plane))
+            set_plane_byte(plane, static_cast<uint16_t>(address & ~kChain4PlaneBits), value);
+        return;
+    }
+    uint8_t* quad = &bytes_[address * 4u];
+    uint8_t mask = seq.map_mask();
+    for (int plane = 0; plane < kPlanes; ++plane)
+        if (mask & (1 << plane)) quad[plane] = value;
+}
+
+uint8_t VideoMemory::read_chained(uint16_t address) const {
+    return plane_byte(address & kChain4PlaneBits, static_cast<uint16_t>(address & ~kChain4PlaneBits));
+}
+
+}  // namespace emu

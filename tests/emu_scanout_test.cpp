@@ -1,0 +1,317 @@
+// Scan-out: frames built line by line from the registers and memory as the
+// beam passes, driven through ports and video memory directly.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "emu/machine.h"
+
+namespace {
+
+using emu::Frame;
+using emu::Machine;
+using emu::Picoseconds;
+using Pairs = std::vector<std::pair<uint8_t, uint8_t>>;
+
+constexpr uint16_t kAttr = 0x3C0, kAttrRead = 0x3C1, kMisc = 0x3C2, kSeq = 0x3C4, kDacWrite = 0x3C8,
+                   kDacData = 0x3C9, kCrtc = 0x3D4, kCrtcData = 0x3D5, kStatus = 0x3DA;
+constexpr uint8_t kRetrace = 0x08;
+constexpr uint16_t kRowBytes = 202;  // offset register 65h
+
+struct Collect : emu::FrameSink {
+    void on_frame(const Frame& frame) override { frames.push_back(frame); }
+    std::vector<Frame> frames;
+};
+
+void crtc(Machine& m, uint8_t index, uint8_t value) { m.out16(kCrtc, static_cast<uint16_t>(value << 8 | index)); }
+
+void set_unchained_mode(Machine& m, uint8_t misc, const Pairs& pairs) {
+    m.bios_set_mode(0x13);
+    m.out16(kSeq, 0x0604);
+    m.out16(kSeq, 0x0100);
+    m.out8(kMisc, misc);
+    m.out16(kSeq, 0x0300);
+    m.out8(kCrtc, 0x11);
+    m.out8(kCrtcData, m.in8(kCrtcData) & 0x7F);
+    for (auto [index, value] : pairs) crtc(m, index, value);
+    m.out16(kSeq, 0x0F02);
+}
+
+const Pairs kShowMode = {{0x14, 0x00}, {0x17, 0xE3}, {0x13, 0x65}};
+
+void wait_for_retrace(Machine& m) {
+    while (m.in8(kStatus) & kRetrace) {
+    }
+    while (!(m.in8(kStatus) & kRetrace)) {
+    }
+}
+
+void set_start(Machine& m, uint16_t address) {
+    crtc(m, 0x0D, static_cast<uint8_t>(address));
+    crtc(m, 0x0C, static_cast<uint8_t>(address >> 8));
+}
+
+void set_line_compare(Machine& m, uint16_t line) {
+    crtc(m, 0x18, static_cast<uint8_t>(line));
+    m.out8(kCrtc, 0x07);
+    m.out8(kCrtcData, static_cast<uint8_t>((m.in8(kCrtcData) & ~0x10) | (line >> 4 & 0x10)));
+    m.out8(kCrtc, 0x09);
+    m.out8(kCrtcData, static_cast<uint8_t>((m.in8(kCrtcData) & ~0x40) | (line >> 3 & 0x40)));
+}
+
+void write_attribute(Machine& m, uint8_t index, uint8_t value) {
+    m.in8(kStatus);
+    m.out8(kAttr, static_cast<uint8_t>(0x20 | index));
+    m.out8(kAttr, value);
+}
+
+// Memory row r holds r + 1 in every byte of every plane, except that the
+// first bytes of each row count up so panning shows.
+void fill_rows(Machine& m, int rows) {
+    for (int r = 0; r < rows; ++r)
+        for (int x = 0; x < kRowBytes; ++x)
+            for (int p = 0; p < 4; ++p)
+                m.set_plane_byte(p, static_cast<uint16_t>(r * kRowBytes + x),
+                                 x == 0 ? static_cast<uint8_t>(0x80 + p) : static_cast<uint8_t>(r + 1));
+}
+
+uint8_t pixel(const Frame& f, int line, int x) { return f.pixels[static_cast<size_t>(line) * f.width + x]; }
+
+// The show's layout: split at screen row 136 (line compare 272), the
+// scrollable area from memory row 64.
+class ShowLayout : public ::testing::Test {
+protected:
+    ShowLayout() {
+        set_unchained_mode(m, 0xE3, kShowMode);
+        fill_rows(m, 260);
+        write_attribute(m, 0x10, 0x61);  // pel panning compatibility on
+        set_line_compare(m, 272);
+        set_start(m, 64 * kRowBytes);
+        m.set_frame_sink(&sink);
+        wait_for_retrace(m);
+        wait_for_retrace(m);
+    }
+    const Frame& last() const { return sink.frames.back(); }
+    Machine m;
+    Collect sink;
+};
+
+TEST_F(ShowLayout, SplitStartsAfterTheLineCompareLineWithTheFirstRowShownTwice) {
+    ASSERT_FALSE(sink.frames.empty());
+    const Frame& f = last();
+    EXPECT_EQ(f.width, 320);
+    EXPECT_EQ(f.lines, 400);
+    EXPECT_EQ(f.row_scan_lines, 2);
+    EXPECT_NEAR(f.refresh_hz, 70.086, 0.001);
+    struct Expect {
+        int line;
+        uint8_t value;  // memory row + 1
+    };
+    const Expect rows[] = {{0, 65}, {1, 65}, {2, 66}, {271, 64 + 135 + 1}, {272, 64 + 136 + 1},
+                           {273, 1}, {274, 1}, {275, 2}, {276, 2}, {399, 64}};
+    for (const Expect& e : rows) EXPECT_EQ(pixel(f, e.line, 8), e.value) << "scan line " << e.line;
+}
+
+TEST_F(ShowLayout, PanningStopsAtTheSplitOnlyWhileTheCompatibilityBitIsSet) {
+    struct Case {
+        uint8_t mode_control;
+        uint8_t below_split_first_pixel;
+    };
+    const Case cases[] = {{0x61, 0x80}, {0x41, 0x81}};
+    for (const Case& c : cases) {
+        write_attribute(m, 0x10, c.mode_control);
+        write_attribute(m, 0x13, 2);  // one pixel
+        wait_for_retrace(m);
+        wait_for_retrace(m);
+        const Frame& f = last();
+        EXPECT_EQ(pixel(f, 0, 0), 0x81) << "top area panned by one pixel";
+        EXPECT_EQ(pixel(f, 272, 2), 0x83);
+        EXPECT_EQ(pixel(f, 272, 3), 201) << "next address";
+        EXPECT_EQ(pixel(f, 273, 0), c.below_split_first_pixel) << "mode control " << int(c.mode_control);
+        EXPECT_EQ(pixel(f, 399, 0), c.below_split_first_pixel);
+    }
+}
+
+TEST_F(ShowLayout, StartAddressWrittenMidFrameShowsFromTheNextFrame) {
+    while (m.scan_line() < 100 || m.scan_line() > 300) m.advance(1'000'000);
+    size_t before = sink.frames.size();
+    set_start(m, 10 * kRowBytes);
+    wait_for_retrace(m);
+    ASSERT_EQ(sink.frames.size(), before + 1);
+    EXPECT_EQ(pixel(last(), 0, 8), 65) << "the frame under way keeps its start";
+    EXPECT_EQ(pixel(last(), 399, 8), 64);
+    wait_for_retrace(m);
+    EXPECT_EQ(pixel(last(), 0, 8), 11);
+    EXPECT_EQ(pixel(last(), 272, 8), 11 + 136);
+}
+
+TEST_F(ShowLayout, PelPanningWrittenDuringALineShowsFromTheNextLine) {
+    while (m.scan_line() != 50) m.advance(2'000'000);
+    write_attribute(m, 0x13, 4);  // two pixels, written within line 50
+    ASSERT_EQ(m.scan_line(), 50);
+    wait_for_retrace(m);
+    const Frame& f = last();
+    EXPECT_EQ(pixel(f, 50, 0), 0x80);
+    EXPECT_EQ(pixel(f, 51, 0), 0x82);
+}
+
+TEST_F(ShowLayout, ARowsSecondLineShowsMemoryWrittenAfterItsFirst) {
+    while (m.scan_line() != 20) m.advance(2'000'000);
+    // Row 74 is on lines 20 and 21: change it between them.
+    m.vram_write8(static_cast<uint16_t>(74 * kRowBytes + 5), 0xEE);
+    wait_for_retrace(m);
+    EXPECT_EQ(pixel(last(), 20, 20), 75);
+    EXPECT_EQ(pixel(last(), 21, 20), 0xEE);
+}
+
+TEST_F(ShowLayout, EachLineKeepsThePaletteOfItsTimeAndPalettesAreShared) {
+    while (m.scan_line() != 100) m.advance(2'000'000);
+    m.out8(kDacWrite, 65);
+    m.out8(kDacData, 63);
+    m.out8(kDacData, 0);
+    m.out8(kDacData, 0);
+    wait_for_retrace(m);
+    const Frame& changed = last();
+    ASSERT_EQ(changed.palettes.size(), 2u);
+    EXPECT_EQ(changed.line_palette[0], changed.line_palette[99]);
+    EXPECT_NE(changed.line_palette[99], changed.line_palette[101]);
+    EXPECT_EQ(changed.palettes[changed.line_palette[101]][65 * 3], 63);
+    // The same values written again make no new palette.
+    m.out8(kDacWrite, 65);
+    for (uint8_t v : {63, 0, 0}) m.out8(kDacData, v);
+    wait_for_retrace(m);
+    EXPECT_EQ(last().palettes.size(), 1u);
+
+    emu::RgbImage rows = emu::frame_to_rgb(last(), false);
+    EXPECT_EQ(rows.width, 320);
+    EXPECT_EQ(rows.height, 200);
+    const uint8_t* first = &rows.rgb[8 * 3];
+    EXPECT_EQ(first[0], 255) << "colour 65 = (63, 0, 0) shown as 255";
+    EXPECT_EQ(first[1], 0);
+    emu::RgbImage lines = emu::frame_to_rgb(last(), true);
+    EXPECT_EQ(lines.height, 400);
+}
+
+TEST(ScanOut, AStartAddressNearTheTopWrapsAt64K) {
+    Machine m;
+    set_unchained_mode(m, 0xE3, kShowMode);
+    for (int p = 0; p < 4; ++p) {
+        m.set_plane_byte(p, 0xFFFF, 0x11);
+        m.set_plane_byte(p, 0x0000, 0x22);
+    }
+    Collect sink;
+    set_start(m, 0xFFFF);
+    m.set_frame_sink(&sink);
+    wait_for_retrace(m);
+    wait_for_retrace(m);
+    const Frame& f = sink.frames.back();
+    EXPECT_EQ(pixel(f, 0, 3), 0x11);
+    EXPECT_EQ(pixel(f, 0, 4), 0x22);
+}
+
+TEST(ScanOut, BiosMode13ShowsChainedMemoryAndTextModeIsBlack) {
+    Machine m;
+    m.bios_set_mode(0x13);
+    m.vram_write8(321, 9);  // pixel (1, 1)
+    Collect sink;
+    m.set_frame_sink(&sink);
+    wait_for_retrace(m);
+    wait_for_retrace(m);
+    const Frame& f = sink.frames.back();
+    EXPECT_EQ(f.width, 320);
+    EXPECT_EQ(f.lines, 400);
+    EXPECT_EQ(pixel(f, 2, 1), 9);
+    EXPECT_EQ(pixel(f, 3, 1), 9);
+    EXPECT_EQ(pixel(f, 4, 1), 0);
+
+    m.bios_set_mode(0x03);
+    wait_for_retrace(m);
+    wait_for_retrace(m);
+    const Frame& text = sink.frames.back();
+    EXPECT_EQ(text.width, 720);
+    EXPECT_EQ(text.lines, 400);
+    EXPECT_NEAR(text.refresh_hz, 70.087, 0.001);
+}
+
+TEST(ScanOut, NoSinkNoFramesButTheCountGoesOn) {
+    Machine m;
+    set_unchained_mode(m, 0xE3, kShowMode);
+    uint64_t before = m.frames_completed();
+    m.advance(1'000'000'000'000LL);  // one second
+    EXPECT_NEAR(static_cast<double>(m.frames_completed() - before), 70.086, 1.0);
+}
+
+struct ModeCase {
+    int mode;
+    uint8_t misc;
+    Pairs pairs;
+    int width, lines, row_scan_lines;
+    double hz;
+};
+
+class DisplayModes : public ::testing::TestWithParam<ModeCase> {};
+
+// The display layer's twelve modes, each at its own size and refresh.
+TEST_P(DisplayModes, FrameHasTheModesSizeAndRefresh) {
+    const ModeCase& c = GetParam();
+    Machine m;
+    set_unchained_mode(m, c.misc, c.pairs);
+    Collect sink;
+    m.set_frame_sink(&sink);
+    wait_for_retrace(m);
+    wait_for_retrace(m);
+    Picoseconds t0 = m.now();
+    wait_for_retrace(m);
+    double measured = 1e12 / static_cast<double>(m.now() - t0);
+    const Frame& f = sink.frames.back();
+    EXPECT_EQ(f.width, c.width) << "mode " << c.mode;
+    EXPECT_EQ(f.lines, c.lines) << "mode " << c.mode;
+    EXPECT_EQ(f.row_scan_lines, c.row_scan_lines) << "mode " << c.mode;
+    EXPECT_NEAR(f.refresh_hz, c.hz, 0.01) << "mode " << c.mode;
+    EXPECT_NEAR(measured, c.hz, 0.01) << "mode " << c.mode;
+}
+
+const Pairs k360 = {{0x00, 0x6B}, {0x01, 0x59}, {0x02, 0x5A}, {0x03, 0x8E}, {0x04, 0x5E}, {0x05, 0x8A}};
+const Pairs k480 = {{0x06, 0x0D}, {0x07, 0x3E}, {0x10, 0xEA}, {0x11, 0xAC}, {0x12, 0xDF},
+                    {0x15, 0xE7}, {0x16, 0x06}};
+const Pairs k376 = {{0x00, 0x6E}, {0x01, 0x5D}, {0x02, 0x5E}, {0x03, 0x91}, {0x04, 0x62}, {0x05, 0x8F},
+                    {0x06, 0x62}, {0x0F, 0x31}, {0x10, 0x37}, {0x11, 0x89}, {0x12, 0x33},
+                    {0x13, 0x2F}, {0x15, 0x3C}, {0x16, 0x5C}};
+
+Pairs join(std::initializer_list<Pairs> parts) {
+    Pairs all;
+    for (const Pairs& p : parts) all.insert(all.end(), p.begin(), p.end());
+    all.push_back({0x14, 0x00});
+    all.push_back({0x17, 0xE3});
+    // The records list their registers by index (07h before the protecting 11h).
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return all;
+}
+
+constexpr double kHz25_449 = 25.175e6 / (800.0 * 449), kHz25_527 = 25.175e6 / (800.0 * 527);
+constexpr double kHz28_449 = 28.322e6 / (896.0 * 449), kHz28_527 = 28.322e6 / (896.0 * 527);
+constexpr double kHz376 = 28.322e6 / (920.0 * 612);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DisplayModes,
+    ::testing::Values(
+        ModeCase{0, 0xE3, join({}), 320, 400, 2, kHz25_449},
+        ModeCase{1, 0xE3, join({k480, {{0x09, 0x41}}}), 320, 480, 2, kHz25_527},
+        ModeCase{2, 0xE7, join({k360}), 360, 400, 2, kHz28_449},
+        ModeCase{3, 0xE7, join({k360, k480, {{0x09, 0x41}, {0x13, 0x2D}}}), 360, 480, 2, kHz28_527},
+        ModeCase{4, 0xE7, join({k376, {{0x07, 0xF0}, {0x09, 0x61}}}), 376, 564, 2, kHz376},
+        ModeCase{5, 0xE3, join({{{0x09, 0x40}}}), 320, 400, 1, kHz25_449},
+        ModeCase{6, 0xE3, join({k480, {{0x09, 0x40}}}), 320, 480, 1, kHz25_527},
+        ModeCase{7, 0xE7, join({k360, {{0x09, 0x40}}}), 360, 400, 1, kHz28_449},
+        ModeCase{8, 0xE7, join({k360, k480, {{0x09, 0x40}, {0x13, 0x2D}}}), 360, 480, 1, kHz28_527},
+        ModeCase{9, 0xE7,
+                 join({k360, {{0x09, 0x40}, {0x10, 0x88}, {0x11, 0x85}, {0x12, 0x67}, {0x13, 0x2D},
+                              {0x15, 0x6D}, {0x16, 0xBA}}}),
+                 360, 360, 1, kHz28_449},
+        ModeCase{10, 0xE7, join({k376, {{0x07, 0x0F}, {0x09, 0x40}}}), 376, 308, 1, 28.322e6 / (920.0 * 356)},
+        ModeCase{11, 0xE7, join({k376, {{0x07, 0xF0}, {0x09, 0x60}}}), 376, 564, 1, kHz376}),
+    [](const auto& info) { return "mode" + std::to_string(info.param.mode); });
+
+}  // namespace

@@ -1,0 +1,219 @@
+// Display timing, input status 1, the virtual clock, skip-ahead, keys and stop.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "emu/machine.h"
+
+namespace {
+
+using emu::Machine;
+using emu::Picoseconds;
+
+constexpr uint16_t kSeq = 0x3C4, kMisc = 0x3C2, kCrtc = 0x3D4, kCrtcData = 0x3D5, kStatus = 0x3DA;
+constexpr uint8_t kRetrace = 0x08, kDisabled = 0x01;
+constexpr Picoseconds kMs = 1'000'000'000;
+
+// A mode set as the display layer makes it: BIOS 13h, unchained, the clock,
+// then the CRTC pairs with the protection cleared.
+void set_unchained_mode(Machine& m, uint8_t misc, const std::vector<std::pair<uint8_t, uint8_t>>& pairs) {
+    m.bios_set_mode(0x13);
+    m.out16(kSeq, 0x0604);
+    m.out16(kSeq, 0x0100);
+    m.out8(kMisc, misc);
+    m.out16(kSeq, 0x0300);
+    m.out8(kCrtc, 0x11);
+    m.out8(kCrtcData, m.in8(kCrtcData) & 0x7F);
+    for (auto [index, value] : pairs) m.out16(kCrtc, static_cast<uint16_t>(value << 8 | index));
+    m.out16(kSeq, 0x0F02);
+}
+
+const std::vector<std::pair<uint8_t, uint8_t>> kShowMode = {{0x14, 0x00}, {0x17, 0xE3}, {0x13, 0x65}};
+const std::vector<std::pair<uint8_t, uint8_t>> k240Mode = {
+    {0x06, 0x0D}, {0x07, 0x3E}, {0x09, 0x41}, {0x10, 0xEA}, {0x11, 0xAC},
+    {0x12, 0xDF}, {0x14, 0x00}, {0x15, 0xE7}, {0x16, 0x06}, {0x17, 0xE3}};
+const std::vector<std::pair<uint8_t, uint8_t>> k360x480Mode = {
+    {0x00, 0x6B}, {0x01, 0x59}, {0x02, 0x5A}, {0x03, 0x8E}, {0x04, 0x5E}, {0x05, 0x8A},
+    {0x06, 0x0D}, {0x07, 0x3E}, {0x09, 0x40}, {0x10, 0xEA}, {0x11, 0xAC}, {0x12, 0xDF},
+    {0x13, 0x2D}, {0x14, 0x00}, {0x15, 0xE7}, {0x16, 0x06}, {0x17, 0xE3}};
+
+// Reads the status until bit 3 is 0 and then until it is 1; returns the reads.
+int wait_for_retrace(Machine& m) {
+    int reads = 0;
+    while (++reads, m.in8(kStatus) & kRetrace) {
+    }
+    while (++reads, !(m.in8(kStatus) & kRetrace)) {
+    }
+    return reads;
+}
+
+struct TimingCase {
+    const char* name;
+    uint8_t misc;
+    const std::vector<std::pair<uint8_t, uint8_t>>* pairs;
+    double hz;
+    int lines, displayed, retrace_lines, line_dots, blank_char;
+};
+
+class FrameTiming : public ::testing::TestWithParam<TimingCase> {};
+
+// Walks the beam through a whole frame in steps of one dot-accurate line and
+// checks both status bits on every line, and the frame rate between two
+// retrace starts found by polling.
+TEST_P(FrameTiming, StatusBitsOverAWholeFrameAndTheRefreshRate) {
+    const TimingCase& c = GetParam();
+    Machine m;
+    set_unchained_mode(m, c.misc, *c.pairs);
+    EXPECT_NEAR(m.refresh_hz(), c.hz, 0.005);
+
+    wait_for_retrace(m);
+    Picoseconds first = m.now();
+    wait_for_retrace(m);
+    Picoseconds period = m.now() - first;
+    EXPECT_NEAR(static_cast<double>(period), 1e12 / c.hz, m.profile().port_access * 1.01) << c.name;
+
+    // Go to the start of line 0, then sample each line early in its active
+    // part and late in its horizontal blanking.
+    while (m.scan_line() != 0) m.advance(1'000'000);
+    const double dot_ps = 1e12 / (c.misc == 0xE7 ? 28.322e6 : 25.175e6);
+    Picoseconds line0 = m.now();  // within the first microsecond of line 0
+    int retrace = 0, disabled_active = 0, blank_seen = 0;
+    for (int line = 0; line < c.lines; ++line) {
+        Picoseconds start = line0 + static_cast<Picoseconds>(line * c.line_dots * dot_ps);
+        m.advance(start + 40 * static_cast<Picoseconds>(dot_ps) - m.now());  // dot 40: active
+        uint8_t active = m.input_status();
+        m.advance(start + static_cast<Picoseconds>((c.blank_char + 5) * 8 * dot_ps) - m.now());  // blanking
+        uint8_t late = m.input_status();
+        if (active & kRetrace) ++retrace;
+        if (active & kDisabled) ++disabled_active;
+        if (late & kDisabled) ++blank_seen;
+        EXPECT_EQ(active & kRetrace, late & kRetrace) << "line " << line;
+    }
+    EXPECT_EQ(retrace, c.retrace_lines) << c.name;
+    EXPECT_EQ(disabled_active, c.lines - c.displayed) << c.name;
+    EXPECT_EQ(blank_seen, c.lines) << "horizontal blanking on every line, " << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, FrameTiming,
+    ::testing::Values(TimingCase{"show 320x200", 0xE3, &kShowMode, 70.086, 449, 400, 2, 800, 80},
+                      TimingCase{"320x240", 0xE3, &k240Mode, 59.71, 527, 480, 2, 800, 80},
+                      TimingCase{"360x480", 0xE7, &k360x480Mode, 59.98, 527, 480, 2, 896, 90}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+TEST(SkipAhead, PollingAnUnchangedStatusCostsAFewReads) {
+    Machine m;
+    set_unchained_mode(m, 0xE3, kShowMode);
+    wait_for_retrace(m);
+    // From the start of a retrace to the next one: the status changes twice
+    // per displayed line; each change may cost three reads, not the 14000
+    // reads that 14 ms of 1 us polls would be.
+    int reads = wait_for_retrace(m);
+    EXPECT_LT(reads, 3 * (2 * 400 + 4));
+    // In the vertical blanking the status holds for 12 lines: a wait there
+    // is a handful of reads.
+    while (m.scan_line() < 400 || m.scan_line() > 405) m.advance(10'000'000);
+    reads = 0;
+    while (++reads, !(m.in8(kStatus) & kRetrace)) {
+    }
+    EXPECT_LE(reads, 3);
+    EXPECT_TRUE(m.in_vertical_retrace());
+}
+
+TEST(SkipAhead, ALoopSeesTheChangeAtTheSamePollAsWithoutSkipping) {
+    // The skip must land on the poll grid: the first poll at or after the
+    // retrace start, so one poll earlier the retrace had not begun.
+    Machine skipped;
+    set_unchained_mode(skipped, 0xE3, kShowMode);
+    skipped.advance(3 * kMs);
+    Picoseconds start = skipped.now();
+    while (!(skipped.in8(kStatus) & kRetrace)) {
+    }
+    Picoseconds seen = skipped.now();
+    const Picoseconds poll = skipped.profile().port_access;
+    EXPECT_EQ((seen - start) % poll, 0);
+
+    Machine replay;
+    set_unchained_mode(replay, 0xE3, kShowMode);
+    replay.advance(seen - poll - replay.now());
+    EXPECT_FALSE(replay.in_vertical_retrace());
+    replay.advance(poll);
+    EXPECT_TRUE(replay.in_vertical_retrace());
+}
+
+TEST(VirtualClock, EachAccessCostsItsProfileAmount) {
+    for (const emu::Profile& profile : emu::machine_profiles()) {
+        Machine m(profile);
+        Picoseconds t = m.now();
+        m.out8(0x3C4, 2);
+        m.out16(0x3C4, 0x0F02);
+        m.in8(0x3C5);
+        EXPECT_EQ(m.now() - t, 3 * profile.port_access) << profile.name;
+        t = m.now();
+        m.vram_write8(0, 1);
+        m.vram_write16(0, 1);
+        m.vram_read16(0);
+        m.vram_fill16(0, 0, 100);
+        EXPECT_EQ(m.now() - t, 103 * profile.vram_access) << profile.name;
+        t = m.now();
+        m.busy_loop(10000);
+        EXPECT_EQ(m.now() - t, 10000 * profile.loop_count) << profile.name;
+    }
+    EXPECT_EQ(emu::default_profile().loop_count * 10000, 10 * kMs);
+    EXPECT_EQ(emu::find_profile("fast")->loop_count * 10000, 10 * kMs / 1000);
+    EXPECT_EQ(emu::find_profile("none"), nullptr);
+}
+
+TEST(Keyboard, AWaitingKeyStaysUntilRead) {
+    Machine m;
+    EXPECT_FALSE(m.bios_key_waiting());
+    m.press_key(0x1C0D);
+    EXPECT_TRUE(m.bios_key_waiting());
+    EXPECT_TRUE(m.bios_key_waiting());
+    EXPECT_EQ(m.keys_waiting(), 1);
+    m.press_key_at(m.now() + 5 * kMs, 0x3920);
+    EXPECT_EQ(m.keys_waiting(), 1);
+    EXPECT_EQ(m.read_key(), 0x1C0D);
+    EXPECT_FALSE(m.bios_key_waiting());
+    m.advance(5 * kMs);
+    EXPECT_TRUE(m.bios_key_waiting());
+    EXPECT_EQ(m.read_key(), 0x3920);
+    EXPECT_EQ(m.read_key(), 0);
+}
+
+TEST(Stop, AccessesAtOrAfterTheLimitThrow) {
+    Machine m;
+    m.stop_at(m.now() + 2 * kMs);
+    m.out8(0x3C8, 0);
+    m.pause(5 * kMs);  // a pause may cross the limit
+    EXPECT_THROW(m.in8(0x3C9), emu::MachineStopped);
+    EXPECT_THROW(m.vram_fill16(0, 0, 10), emu::MachineStopped);
+
+    Machine polling;
+    polling.stop_at(20 * kMs);
+    EXPECT_THROW(
+        {
+            for (;;) polling.in8(kStatus);
+        },
+        emu::MachineStopped);
+    EXPECT_GE(polling.now(), 20 * kMs);
+    EXPECT_LT(polling.now(), 20 * kMs + 2 * polling.profile().port_access);
+
+    Machine asked;
+    asked.request_stop();
+    EXPECT_THROW(asked.out8(0x3C8, 0), emu::MachineStopped);
+}
+
+TEST(Stop, ABlockStopsWhereTheLimitFalls) {
+    Machine m;
+    m.bios_set_mode(0x13);
+    m.out16(kSeq, 0x0604);
+    m.out16(kSeq, 0x0F02);
+    m.stop_at(m.now() + 10 * m.profile().vram_access);
+    EXPECT_THROW(m.vram_fill16(0, 0x0101, 100), emu::MachineStopped);
+    EXPECT_EQ(m.plane_byte(0, 19), 1);
+    EXPECT_EQ(m.plane_byte(0, 20), 0);
+}
+
+}  // namespace

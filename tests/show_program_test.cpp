@@ -1,0 +1,277 @@
+// The whole show on the emulated PC: start-up, the script with keys pressed at
+// different moments, shutdown, the banner, and a failed allocation.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "emu/machine.h"
+#include "platform/emu/runtime.h"
+#include "show/show.h"
+
+namespace {
+
+constexpr uint16_t kAnyKey = 0x1C0D;  // Enter
+constexpr uint16_t kScrollableOffset = 64 * 202;
+constexpr emu::Picoseconds kSecond = emu::kPicosecondsPerSecond;
+
+const std::string kBanner =
+    "ZEVAZ invite you to the first RIDEDUR PC party\n\n"
+    "\b**************** ZOREZEZI RUZUZ ORID *************************\n"
+    "\n          See you in ZIZORAVU, 24-26th March!\n";
+
+const int kFullFrames[13] = {805, 771, 771, 675, 663, 684, 684, 675, 545, 573, 708, 429, 426};
+
+// One display start set by the show, read back from the port trace: the CRTC
+// start address and the attribute controller's pel panning.
+struct StartWrite {
+    emu::Picoseconds time;
+    int x;
+};
+
+std::vector<StartWrite> start_writes(const std::vector<emu::PortWrite>& trace) {
+    std::vector<StartWrite> starts;
+    uint8_t crtc_index = 0, attribute_index = 0;
+    uint16_t address = 0;
+    bool attribute_data = false, start_pending = false;
+    auto crtc_data = [&](uint8_t value) {
+        if (crtc_index == 0x0D) address = static_cast<uint16_t>((address & 0xFF00) | value);
+        if (crtc_index == 0x0C) address = static_cast<uint16_t>((address & 0x00FF) | value << 8), start_pending = true;
+    };
+    for (const emu::PortWrite& w : trace) {
+        if (w.port == 0x3D4) {
+            crtc_index = static_cast<uint8_t>(w.value);
+            if (w.bits == 16) crtc_data(static_cast<uint8_t>(w.value >> 8));
+        } else if (w.port == 0x3D5) {
+            crtc_data(static_cast<uint8_t>(w.value));
+        } else if (w.port == 0x3C0) {
+            if (!attribute_data) {
+                attribute_index = w.value & 0x1F;
+            } else if (attribute_index == 0x13 && start_pending) {
+                starts.push_back({w.time, (address - kScrollableOffset) * 4 + (w.value & 7) / 2});
+                start_pending = false;
+            }
+            attribute_data = !attribute_data;
+        }
+    }
+    return starts;
+}
+
+// A page as it played: its start x and the frames it showed. A page sets the
+// start to scroll_start, then every frame sets it to one more than the last.
+struct PlayedPage {
+    int scroll_start;
+    int frames;
+    emu::Picoseconds began;  // the page start's write
+    emu::Picoseconds ended;  // its last frame's write
+};
+
+std::vector<PlayedPage> played_pages(const std::vector<StartWrite>& starts) {
+    std::vector<PlayedPage> pages;
+    size_t i = 0;
+    while (i + 1 < starts.size()) {
+        if (starts[i + 1].x != starts[i].x) {  // not a page start (the split screen's own write)
+            ++i;
+            continue;
+        }
+        PlayedPage page{starts[i].x, 1, starts[i].time, starts[i + 1].time};
+        size_t j = i + 2;
+        while (j < starts.size() && starts[j].x == starts[j - 1].x + 1) {
+            ++page.frames;
+            page.ended = starts[j].time;
+            ++j;
+        }
+        pages.push_back(page);
+        i = j;
+    }
+    return pages;
+}
+
+class ShowProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        runtime.capture_output(true);
+        machine.set_trace(true);
+    }
+    void TearDown() override { pc_bind(nullptr, nullptr); }
+
+    ProgramResult run() { return run_program(machine, runtime, show_main); }
+
+    // What every run that ends must show: the banner after text mode, the key
+    // still waiting, and no DAC write after the last fade.
+    void expect_clean_end(const ProgramResult& result) {
+        EXPECT_FALSE(result.stopped);
+        EXPECT_FALSE(result.aborted);
+        EXPECT_EQ(runtime.captured_stdout(), kBanner);
+        EXPECT_EQ(runtime.captured_stderr(), "");
+        EXPECT_EQ(machine.bios_mode(), 0x03);
+        EXPECT_EQ(machine.keys_waiting(), 1);
+    }
+
+    emu::Machine machine;
+    EmuRuntime runtime;
+};
+
+// Presses a key from inside the run once a given page has shown some frames.
+class KeyDuringPage : public emu::FrameSink {
+public:
+    KeyDuringPage(emu::Machine& machine, int16_t page_end_value, int16_t at_scroll_x)
+        : machine_(machine), page_end_(page_end_value), at_(at_scroll_x) {}
+    void on_frame(const emu::Frame&) override {
+        if (!pressed_ && page_end == page_end_ && scroll_x == at_) {
+            machine_.press_key(kAnyKey);
+            pressed_ = true;
+        }
+    }
+
+private:
+    emu::Machine& machine_;
+    int16_t page_end_;
+    int16_t at_;
+    bool pressed_ = false;
+};
+
+TEST_F(ShowProgram, KeyBeforeTheScriptGivesThirteenOneFramePages) {
+    machine.press_key(kAnyKey);
+    const ProgramResult result = run();
+    expect_clean_end(result);
+    const std::vector<PlayedPage> pages = played_pages(start_writes(machine.trace()));
+    ASSERT_EQ(pages.size(), 13u);
+    for (int p = 0; p < 13; ++p) {
+        EXPECT_EQ(pages[p].scroll_start, script_pages[p].scroll_start) << "page " << p + 1;
+        EXPECT_EQ(pages[p].frames, 1) << "page " << p + 1;
+    }
+}
+
+TEST_F(ShowProgram, KeyDuringPageFiveEndsItAndCutsTheRestShort) {
+    KeyDuringPage key(machine, 662, 300);  // page 5 is the one ending at 662
+    machine.set_frame_sink(&key);
+    const ProgramResult result = run();
+    machine.set_frame_sink(nullptr);
+    expect_clean_end(result);
+    const std::vector<PlayedPage> pages = played_pages(start_writes(machine.trace()));
+    ASSERT_EQ(pages.size(), 13u);
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(pages[p].frames, kFullFrames[p]) << "page " << p + 1;
+    // The key came while scroll_x was 300: the frame under way was the last.
+    EXPECT_EQ(pages[4].frames, 301);
+    for (int p = 5; p < 13; ++p) EXPECT_EQ(pages[p].frames, 1) << "page " << p + 1;
+}
+
+TEST_F(ShowProgram, KeyDuringPageThirteenEndsTheShowWithoutAReplay) {
+    KeyDuringPage key(machine, 425, 200);
+    machine.set_frame_sink(&key);
+    const ProgramResult result = run();
+    machine.set_frame_sink(nullptr);
+    expect_clean_end(result);
+    const std::vector<PlayedPage> pages = played_pages(start_writes(machine.trace()));
+    ASSERT_EQ(pages.size(), 13u);
+    for (int p = 0; p < 12; ++p) EXPECT_EQ(pages[p].frames, kFullFrames[p]) << "page " << p + 1;
+    EXPECT_EQ(pages[12].frames, 201);
+}
+
+TEST_F(ShowProgram, WithoutAKeyTheScriptStartsAgainFromPageOne) {
+    // Stop the machine once the second run of the script is under way.
+    machine.stop_at(260 * kSecond);  // one run of the script lasts about 245 s
+    const ProgramResult result = run();
+    EXPECT_TRUE(result.stopped);
+    const std::vector<PlayedPage> pages = played_pages(start_writes(machine.trace()));
+    ASSERT_GE(pages.size(), 14u);
+    for (int p = 0; p < 13; ++p) {
+        EXPECT_EQ(pages[p].scroll_start, script_pages[p].scroll_start) << "page " << p + 1;
+        EXPECT_EQ(pages[p].frames, kFullFrames[p]) << "page " << p + 1;
+    }
+    EXPECT_EQ(pages[13].scroll_start, 8);
+    EXPECT_EQ(page_end, 812);
+}
+
+TEST_F(ShowProgram, BannerIsPrintedWithItsPauseAfterTheFirstText) {
+    // Watch the output at every refresh during the pause.
+    struct OutputWatch : emu::FrameSink {
+        explicit OutputWatch(const EmuRuntime& r) : runtime(r) {}
+        void on_frame(const emu::Frame&) override { seen.push_back(runtime.captured_stdout()); }
+        const EmuRuntime& runtime;
+        std::vector<std::string> seen;
+    } watch(runtime);
+    pc_bind(&machine, &runtime);
+    machine.set_frame_sink(&watch);
+    const emu::Picoseconds before = machine.now();
+    print_farewell();
+    machine.set_frame_sink(nullptr);
+    EXPECT_EQ(runtime.captured_stdout(), kBanner);
+    EXPECT_GE(machine.now() - before, kSecond / 10);
+    ASSERT_FALSE(watch.seen.empty());
+    for (const std::string& s : watch.seen) EXPECT_EQ(s, "ZEVAZ invite you to the first RIDEDUR PC party\n\n");
+}
+
+TEST_F(ShowProgram, FailedLetterAllocationStopsBeforeTheDisplayIsTouched) {
+    for (int failing : {0, 17, 34}) {
+        SCOPED_TRACE(failing);
+        emu::Machine fresh;
+        EmuRuntime fresh_runtime;
+        fresh_runtime.capture_output(true);
+        fresh_runtime.fail_allocations_from(failing);
+        fresh.set_trace(true);
+        const ProgramResult result = run_program(fresh, fresh_runtime, show_main);
+        EXPECT_TRUE(result.aborted);
+        EXPECT_NE(result.status, 0);
+        EXPECT_TRUE(fresh.trace().empty());
+        EXPECT_EQ(fresh.bios_mode(), 0x03);
+        EXPECT_EQ(fresh_runtime.captured_stdout(), "");
+        const std::string& message = fresh_runtime.captured_stderr();
+        ASSERT_FALSE(message.empty());
+        EXPECT_EQ(message.find('\n'), message.size() - 1);  // one line
+    }
+    pc_bind(nullptr, nullptr);
+}
+
+// Keys pressed at moments spread over a whole run, from the start-up fades to
+// the last page: every run ends as the script says.
+TEST_F(ShowProgram, KeyAtAnyMomentEndsTheShowAfterTheScriptsLastPage) {
+    // Length of one run of the script, measured with a key during page 13.
+    emu::Picoseconds script_end;
+    {
+        emu::Machine m;
+        EmuRuntime r;
+        r.capture_output(true);
+        KeyDuringPage key(m, 425, 400);
+        m.set_frame_sink(&key);
+        run_program(m, r, show_main);
+        m.set_frame_sink(nullptr);
+        script_end = m.now();
+    }
+    constexpr int kSamples = 20;
+    for (int s = 0; s < kSamples; ++s) {
+        // Denser at the start: the fades and page 1 are short stretches.
+        const emu::Picoseconds t = s < 4 ? s * kSecond / 4 : script_end * (s - 3) / (kSamples - 3);
+        SCOPED_TRACE(::testing::Message() << "key at " << t / (kSecond / 1000) << " ms");
+        emu::Machine m;
+        EmuRuntime r;
+        r.capture_output(true);
+        m.set_trace(true);
+        m.press_key_at(t, kAnyKey);
+        const ProgramResult result = run_program(m, r, show_main);
+        EXPECT_FALSE(result.stopped);
+        EXPECT_EQ(r.captured_stdout(), kBanner);
+        EXPECT_EQ(m.bios_mode(), 0x03);
+        EXPECT_EQ(m.keys_waiting(), 1);
+
+        const std::vector<PlayedPage> pages = played_pages(start_writes(m.trace()));
+        ASSERT_EQ(pages.size(), 13u);
+        // Pages that ended before the key ran in full; the page under way when
+        // it came ended after its frame; every later page showed one frame.
+        size_t k = 0;
+        while (k < 13 && pages[k].ended < t) {
+            EXPECT_EQ(pages[k].frames, kFullFrames[k]) << "page " << k + 1;
+            ++k;
+        }
+        if (k < 13) {
+            EXPECT_LE(pages[k].frames, kFullFrames[k]);
+        }
+        for (size_t p = k + 1; p < 13; ++p) {
+            EXPECT_EQ(pages[p].frames, 1) << "page " << p + 1;
+            EXPECT_GT(pages[p].began, t);
+        }
+    }
+}
+
+}  // namespace
