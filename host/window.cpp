@@ -56,30 +56,47 @@ public:
     void on_frame(const emu::Frame& frame) override {
         if (closed_) return;
         last_frame_ = frame;
-        draw(frame);
+        update_texture(frame);
         wait_until(pacer_.due(frame.time, FramePacer::Clock::now()));
-        SDL_RenderPresent(renderer_);
+        if (needs_present_) present();
         handle_events(0);
     }
 
     bool closed() const { return closed_; }
 
+    // The renderer SDL chose, for --stats.
+    std::string renderer_name() const {
+        SDL_RendererInfo info{};
+        return SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "unknown";
+    }
+
 private:
-    void draw(const emu::Frame& frame) {
+    // The show changes its picture every second refresh at most, and not at
+    // all while it fades or waits: an unchanged picture is not sent again.
+    void update_texture(const emu::Frame& frame) {
         // Every scan line: the window shows what the monitor shows.
         emu::RgbImage picture = emu::frame_to_rgb(frame, true);
         if (picture.width <= 0 || picture.height <= 0) return;
-        if (!texture_ || picture.width != texture_width_ || picture.height != texture_height_) {
+        if (texture_ && picture.width == shown_.width && picture.height == shown_.height &&
+            picture.rgb == shown_.rgb) {
+            return;
+        }
+        if (!texture_ || picture.width != shown_.width || picture.height != shown_.height) {
             texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
                                              picture.width, picture.height));
-            texture_width_ = picture.width;
-            texture_height_ = picture.height;
             if (!texture_) return;
         }
         SDL_UpdateTexture(texture_.get(), nullptr, picture.rgb.data(), picture.width * 3);
+        shown_ = std::move(picture);
+        needs_present_ = true;
+    }
+
+    void present() {
+        needs_present_ = false;
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_.get(), nullptr, nullptr);
+        if (texture_) SDL_RenderCopy(renderer_, texture_.get(), nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
     }
 
     // Handles window events until `due`, sleeping in between.
@@ -109,6 +126,9 @@ private:
             close();
         } else if (event.type == SDL_KEYDOWN) {
             key(event.key);
+        } else if (event.type == SDL_WINDOWEVENT) {
+            // Shown again, resized, or full screen toggled: draw the picture afresh.
+            needs_present_ = true;
         }
     }
 
@@ -155,8 +175,8 @@ private:
     SDL_Renderer* renderer_;
     bool scanlines_;
     std::unique_ptr<SDL_Texture, WindowDeleter> texture_;
-    int texture_width_ = 0;
-    int texture_height_ = 0;
+    emu::RgbImage shown_;  // the picture in the texture
+    bool needs_present_ = false;
     FramePacer pacer_;
     emu::Frame last_frame_;
     bool closed_ = false;
@@ -211,6 +231,9 @@ int run_window(const Options& options) {
         // The sink's texture goes before the renderer.
         WindowSink sink(session.machine(), window.get(), renderer.get(), options.scanlines);
         result = session.run(&sink);
+        if (options.stats) {
+            std::fprintf(stderr, "scroller: window drawn by SDL's %s renderer\n", sink.renderer_name().c_str());
+        }
     }
     if (options.stats) session.print_stats(stderr);
 
