@@ -243,6 +243,12 @@ bool ffmpeg_on_path() {
     return false;
 }
 
+std::string describe_exit(int status) {
+    if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return std::string("killed by ") + strsignal(WTERMSIG(status));
+    return "wait status " + std::to_string(status);
+}
+
 class Mp4Recorder : public Recorder {
 public:
     Mp4Recorder(std::string path, bool scanlines) : target_(std::move(path)), scanlines_(scanlines) {}
@@ -271,7 +277,7 @@ public:
         if (pipe_ < 0) return fail(target_.final_path() + ": no picture to record");
         int status = stop_encoder();
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            return fail(target_.final_path() + ": ffmpeg failed (status " + std::to_string(status) + ")");
+            return fail(target_.final_path() + ": ffmpeg failed (" + describe_exit(status) + ")");
         }
         if (!target_.commit()) return fail(target_.error());
         return true;
@@ -320,7 +326,7 @@ private:
                 int error = errno;
                 int status = stop_encoder();
                 return fail(target_.final_path() + ": ffmpeg stopped taking pictures (" + std::strerror(error) +
-                            ", status " + std::to_string(status) + ")");
+                            ", " + describe_exit(status) + ")");
             }
             data += n;
             size -= static_cast<size_t>(n);
