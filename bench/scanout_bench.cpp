@@ -12,14 +12,17 @@ namespace {
 using emu::Machine;
 using emu::Picoseconds;
 
-constexpr uint16_t kAttr = 0x3C0, kMisc = 0x3C2, kSeq = 0x3C4, kCrtc = 0x3D4, kCrtcData = 0x3D5, kStatus = 0x3DA;
+constexpr uint16_t kAttr = 0x3C0, kMisc = 0x3C2, kSeq = 0x3C4, kCrtc = 0x3D4, kCrtcData = 0x3D5,
+                   kStatus = 0x3DA;
 constexpr uint16_t kRowBytes = 202;
 
 struct Discard : emu::FrameSink {
     void on_frame(const emu::Frame& frame) override { benchmark::DoNotOptimize(frame.pixels.data()); }
 };
 
-void crtc(Machine& m, uint8_t index, uint8_t value) { m.out16(kCrtc, static_cast<uint16_t>(value << 8 | index)); }
+void crtc(Machine& m, uint8_t index, uint8_t value) {
+    m.out16(kCrtc, static_cast<uint16_t>(value << 8 | index));
+}
 
 // The show's layout: mode 0 with 808-pixel rows, the split at row 136 and
 // the scrollable area from memory row 64, with some picture in memory.
@@ -41,14 +44,13 @@ void set_show_layout(Machine& m) {
     m.out8(kAttr, 0x30);
     m.out8(kAttr, 0x61);
     for (uint32_t i = 0; i < 0x10000; ++i)
-        for (int p = 0; p < 4; ++p) m.set_plane_byte(p, static_cast<uint16_t>(i), static_cast<uint8_t>(i * 7 + p));
+        for (int p = 0; p < 4; ++p)
+            m.set_plane_byte(p, static_cast<uint16_t>(i), static_cast<uint8_t>(i * 7 + p));
 }
 
 void wait_for_retrace(Machine& m) {
-    while (m.in8(kStatus) & 0x08) {
-    }
-    while (!(m.in8(kStatus) & 0x08)) {
-    }
+    while (m.in8(kStatus) & 0x08) {}
+    while (!(m.in8(kStatus) & 0x08)) {}
 }
 
 void report(benchmark::State& state, Picoseconds virtual_time, double wall_seconds) {
@@ -94,15 +96,15 @@ void BM_ShowLikeFrames(benchmark::State& state) {
                     for (int plane = 0; plane < 4; ++plane) {
                         m.out16(kSeq, static_cast<uint16_t>((1 << plane) << 8 | 0x02));
                         for (int row = 0; row < 12; ++row)
-                            m.vram_write16(static_cast<uint16_t>(12928 + (40 + row) * kRowBytes + letter * 3), 0);
+                            m.vram_write16(static_cast<uint16_t>(12928 + (40 + row) * kRowBytes + letter * 3),
+                                           0);
                     }
                 if (pass == 0) {
                     wait_for_retrace(m);
                     m.busy_loop(10000);
                 }
             }
-            while (m.in8(kStatus) & 0x01) {
-            }
+            while (m.in8(kStatus) & 0x01) {}
             uint16_t a = static_cast<uint16_t>(12928 + scroll / 4);
             crtc(m, 0x0D, static_cast<uint8_t>(a));
             crtc(m, 0x0C, static_cast<uint8_t>(a >> 8));

@@ -12,6 +12,7 @@ constexpr int16_t mode_refused = -1;
 constexpr int16_t last_double_scan_mode = 3;  // modes 0-3: line compare counts 2 per row
 
 constexpr int offset_register_shift = 3;  // the offset register holds width div 8
+constexpr uint16_t offset_unit_bytes = 2;  // byte addressing: one offset unit, two bytes
 constexpr uint16_t max_offset_register = 0xFF;
 constexpr int16_t max_logical_width = max_offset_register << offset_register_shift;  // 2040
 constexpr uint16_t last_video_offset = 0xFFFF;
@@ -149,7 +150,7 @@ uint16_t mx_set_logical_width(int16_t width, int16_t fallback_width) {
     pc_out8(crtc_data_port, static_cast<uint8_t>(half_row & low_byte));
 
     DisplayState& s = mx_state;
-    s.line_bytes = static_cast<uint16_t>(2 * half_row);
+    s.line_bytes = static_cast<uint16_t>(offset_unit_bytes * half_row);
     s.clip_right = static_cast<int16_t>(s.line_bytes);
     s.max_start_x = static_cast<int16_t>(plane_count * (s.line_bytes - s.screen_bytes));
     s.logical_width = static_cast<uint16_t>(plane_count * s.line_bytes);

@@ -7,6 +7,7 @@
 namespace {
 
 constexpr uint8_t refused = 1;
+constexpr uint16_t page_count = 2;
 
 // Byte address of row y of the area at `base`, wrapping at 64 KB.
 uint16_t row_address(uint16_t y, uint16_t base) {
@@ -73,7 +74,7 @@ int16_t mx_set_double_buffer(int16_t page_height) {
     s.visible_page_offset = s.main_page_offset;
     s.second_page_offset = static_cast<uint16_t>(s.main_page_offset + page_bytes);
     s.hidden_page_offset = s.second_page_offset;
-    s.free_offset = static_cast<uint16_t>(s.main_page_offset + 2 * page_bytes);
+    s.free_offset = static_cast<uint16_t>(s.main_page_offset + page_count * page_bytes);
     s.double_buffer_active = 1;
     s.max_start_y = static_cast<int16_t>(height - s.screen_height + s.split_height);
     s.error_flag = 0;

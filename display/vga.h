@@ -46,8 +46,6 @@ constexpr uint8_t overflow_line_compare_bit8 = 0x10;   // 07h bit 4
 constexpr uint8_t max_scan_line_compare_bit9 = 0x40;   // 09h bit 6
 constexpr int line_compare_bit8 = 8;
 constexpr int line_compare_bit9 = 9;
-constexpr int overflow_bit8_position = 4;
-constexpr int max_scan_line_bit9_position = 6;
 
 // --- Graphics controller ---------------------------------------------------------
 constexpr uint8_t graphics_read_map = 0x04;

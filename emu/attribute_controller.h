@@ -40,14 +40,16 @@ inline constexpr uint8_t kEightBitColor = 0x40;         // mode control bit 6
 
 class AttributeController {
 public:
-    void write(uint8_t value);          // port 3C0h
+    void write(uint8_t value);                                                  // port 3C0h
     uint8_t read_index() const { return static_cast<uint8_t>(index_ | pas_); }  // port 3C0h
-    uint8_t read_data() const { return reg(index_); }  // port 3C1h
+    uint8_t read_data() const { return reg(index_); }                           // port 3C1h
     void reset_flip_flop() { expect_data_ = false; }
     bool expects_data() const { return expect_data_; }
 
     uint8_t reg(uint8_t index) const { return index < ac::kCount ? regs_[index] : 0; }
-    void set_reg(uint8_t index, uint8_t value) { if (index < ac::kCount) regs_[index] = value; }
+    void set_reg(uint8_t index, uint8_t value) {
+        if (index < ac::kCount) regs_[index] = value;
+    }
     void set_palette_address_source(bool on) { pas_ = on ? ac::kPaletteAddressSource : 0; }
 
     bool palette_address_source() const { return pas_ != 0; }
@@ -59,9 +61,8 @@ private:
     bool expect_data_ = false;
     uint8_t index_ = 0;
     uint8_t pas_ = ac::kPaletteAddressSource;
-    std::array<uint8_t, ac::kCount> regs_{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06,
-                                          0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D,
-                                          0x0E, 0x0F, 0x41, 0x00, 0x0F, 0x00, 0x00};
+    std::array<uint8_t, ac::kCount> regs_{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,
+                                          0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x41, 0x00, 0x0F, 0x00, 0x00};
 };
 
 }  // namespace emu

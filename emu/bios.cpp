@@ -63,12 +63,30 @@ void load_hue_ring(Dac& dac, int first, const std::array<uint8_t, 5>& levels) {
         uint8_t up = levels[k], down = levels[4 - k];
         uint8_t r = lo, g = lo, b = lo;
         switch (side) {
-            case 0: r = up; b = hi; break;     // blue -> magenta
-            case 1: r = hi; b = down; break;   // magenta -> red
-            case 2: r = hi; g = up; break;     // red -> yellow
-            case 3: g = hi; r = down; break;   // yellow -> green
-            case 4: g = hi; b = up; break;     // green -> cyan
-            default: b = hi; g = down; break;  // cyan -> blue
+            case 0:
+                r = up;
+                b = hi;
+                break;  // blue -> magenta
+            case 1:
+                r = hi;
+                b = down;
+                break;  // magenta -> red
+            case 2:
+                r = hi;
+                g = up;
+                break;  // red -> yellow
+            case 3:
+                g = hi;
+                r = down;
+                break;  // yellow -> green
+            case 4:
+                g = hi;
+                b = up;
+                break;  // green -> cyan
+            default:
+                b = hi;
+                g = down;
+                break;  // cyan -> blue
         }
         dac.set_color(static_cast<uint8_t>(first + step), r, g, b);
     }
@@ -99,9 +117,15 @@ void load_default_256_palette(Dac& dac) {
                                           0x1C, 0x20, 0x24, 0x28, 0x2D, 0x32, 0x38, 0x3F};
     // Three intensities (high, medium, low), each saturated, pale and paler.
     static constexpr std::array<std::array<uint8_t, 5>, 9> kRings{{
-        {0x00, 0x10, 0x1F, 0x2F, 0x3F}, {0x1F, 0x27, 0x2F, 0x37, 0x3F}, {0x2D, 0x31, 0x36, 0x3A, 0x3F},
-        {0x00, 0x07, 0x0E, 0x15, 0x1C}, {0x0E, 0x11, 0x15, 0x18, 0x1C}, {0x14, 0x16, 0x18, 0x1A, 0x1C},
-        {0x00, 0x04, 0x08, 0x0C, 0x10}, {0x08, 0x0A, 0x0C, 0x0E, 0x10}, {0x0B, 0x0C, 0x0D, 0x0F, 0x10},
+        {0x00, 0x10, 0x1F, 0x2F, 0x3F},
+        {0x1F, 0x27, 0x2F, 0x37, 0x3F},
+        {0x2D, 0x31, 0x36, 0x3A, 0x3F},
+        {0x00, 0x07, 0x0E, 0x15, 0x1C},
+        {0x0E, 0x11, 0x15, 0x18, 0x1C},
+        {0x14, 0x16, 0x18, 0x1A, 0x1C},
+        {0x00, 0x04, 0x08, 0x0C, 0x10},
+        {0x08, 0x0A, 0x0C, 0x0E, 0x10},
+        {0x0B, 0x0C, 0x0D, 0x0F, 0x10},
     }};
     for (int i = 0; i < 16; ++i)
         dac.set_color(static_cast<uint8_t>(i), kStandard[i][0], kStandard[i][1], kStandard[i][2]);

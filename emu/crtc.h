@@ -35,7 +35,7 @@ inline constexpr uint8_t kHorizontalRetraceEnd = 0x05;  // bit 7: blank end bit 
 inline constexpr uint8_t kVerticalTotal = 0x06;         // lines per frame - 2, bits 0-7
 inline constexpr uint8_t kOverflow = 0x07;              // bit 8/9 of the vertical fields
 inline constexpr uint8_t kPresetRowScan = 0x08;
-inline constexpr uint8_t kMaximumScanLine = 0x09;       // bits 0-4 rows, bit 6 LC bit 9, bit 7 double scan
+inline constexpr uint8_t kMaximumScanLine = 0x09;  // bits 0-4 rows, bit 6 LC bit 9, bit 7 double scan
 inline constexpr uint8_t kCursorStart = 0x0A;
 inline constexpr uint8_t kCursorEnd = 0x0B;
 inline constexpr uint8_t kStartAddressHigh = 0x0C;
@@ -49,18 +49,18 @@ inline constexpr uint8_t kOffset = 0x13;                // row advance in words 
 inline constexpr uint8_t kUnderlineLocation = 0x14;     // bit 6: doubleword addressing
 inline constexpr uint8_t kVerticalBlankStart = 0x15;
 inline constexpr uint8_t kVerticalBlankEnd = 0x16;
-inline constexpr uint8_t kModeControl = 0x17;           // bit 6: byte mode, bit 5: word-mode wrap bit
-inline constexpr uint8_t kLineCompare = 0x18;           // bits 0-7 of the split line
+inline constexpr uint8_t kModeControl = 0x17;  // bit 6: byte mode, bit 5: word-mode wrap bit
+inline constexpr uint8_t kLineCompare = 0x18;  // bits 0-7 of the split line
 inline constexpr uint8_t kCount = 0x19;
 
-inline constexpr uint8_t kProtect = 0x80;              // 11h bit 7
+inline constexpr uint8_t kProtect = 0x80;               // 11h bit 7
 inline constexpr uint8_t kOverflowLineCompare8 = 0x10;  // 07h bit 4: writable when protected
-inline constexpr uint8_t kDoubleScan = 0x80;           // 09h bit 7
-inline constexpr uint8_t kLineCompare9 = 0x40;         // 09h bit 6
-inline constexpr uint8_t kScanLineMask = 0x1F;         // 09h bits 0-4
-inline constexpr uint8_t kDoubleword = 0x40;           // 14h bit 6
-inline constexpr uint8_t kByteMode = 0x40;             // 17h bit 6
-inline constexpr uint8_t kAddressWrap = 0x20;          // 17h bit 5
+inline constexpr uint8_t kDoubleScan = 0x80;            // 09h bit 7
+inline constexpr uint8_t kLineCompare9 = 0x40;          // 09h bit 6
+inline constexpr uint8_t kScanLineMask = 0x1F;          // 09h bits 0-4
+inline constexpr uint8_t kDoubleword = 0x40;            // 14h bit 6
+inline constexpr uint8_t kByteMode = 0x40;              // 17h bit 6
+inline constexpr uint8_t kAddressWrap = 0x20;           // 17h bit 5
 }  // namespace crtc
 
 class Crtc {
@@ -72,7 +72,9 @@ public:
     uint8_t read_data() const { return reg(index_); }
 
     uint8_t reg(uint8_t index) const { return index < crtc::kCount ? regs_[index] : 0xFF; }
-    void set_reg(uint8_t index, uint8_t value) { if (index < crtc::kCount) regs_[index] = value; }
+    void set_reg(uint8_t index, uint8_t value) {
+        if (index < crtc::kCount) regs_[index] = value;
+    }
 
     uint16_t start_address() const {
         return static_cast<uint16_t>(regs_[crtc::kStartAddressHigh] << 8 | regs_[crtc::kStartAddressLow]);

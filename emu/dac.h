@@ -27,7 +27,7 @@ class Dac {
 public:
     static constexpr int kEntries = 256;
     static constexpr uint8_t kComponentMask = 0x3F;
-    static constexpr uint8_t kStateRead = 0x03;   // 3C7h read: the last index written was the read index
+    static constexpr uint8_t kStateRead = 0x03;  // 3C7h read: the last index written was the read index
     static constexpr uint8_t kStateWrite = 0x00;
 
     void set_write_index(uint8_t index);

@@ -25,18 +25,6 @@ double Timing::refresh_hz() const {
     return static_cast<double>(dot_clock_hz) / (static_cast<double>(line_dots()) * total_lines);
 }
 
-bool Timing::in_vretrace(int line) const {
-    if (vretrace_end > vretrace_start) return line >= vretrace_start && line < vretrace_end;
-    return false;
-}
-
-uint8_t Timing::status(int line, int dot) const {
-    uint8_t value = 0;
-    if (line >= display_lines || in_hblank(dot)) value |= status::kDisplayDisabled;
-    if (in_vretrace(line)) value |= status::kVerticalRetrace;
-    return value;
-}
-
 Timing timing_from_registers(const MiscOutput& misc, const Sequencer& seq, const Crtc& crtc) {
     Timing t;
     t.dot_clock_hz = misc.dot_clock_hz();
@@ -127,40 +115,58 @@ int Beam::next_vertical_boundary(int line) const {
     return next;
 }
 
-uint8_t Beam::status_span(Picoseconds t, Picoseconds* until) const {
+StatusSpan Beam::span_at(Picoseconds t) const {
+    const int total = timing_.total_lines;
+    BeamPosition p = position(t);
+    Picoseconds frame = origin_ + (p.line / total) * frame_ps_;
+    int line = static_cast<int>(p.line % total);
+    int edge = 1;
+    while (edge < edge_count_ && edge_dots_[edge] <= p.dot) ++edge;
+    return walk(timing_.status(line, p.dot), t, frame, line, edge);
+}
+
+StatusSpan Beam::span_after(const StatusSpan& span) const {
+    if (span.until == kNever) return span;
+    uint8_t value = timing_.status(span.end_line, edge_dots_[span.end_edge]);
+    return walk(value, span.until, span.end_frame, span.end_line, span.end_edge + 1);
+}
+
+StatusSpan Beam::walk(uint8_t value, Picoseconds from, Picoseconds frame, int line, int edge) const {
     const Timing& tm = timing_;
     const int total = tm.total_lines;
-    BeamPosition p = position(t);
-    // Walk frame by frame from the frame that holds t, with lines inside it.
-    Picoseconds frame_origin = origin_ + (p.line / total) * frame_ps_;
-    int line = static_cast<int>(p.line % total);
-    const uint8_t current = tm.status(line, p.dot);
-    auto edge_time = [&](int l, int e) { return frame_origin + edge_times_[static_cast<size_t>(l) * kEdges + e]; };
+    StatusSpan span;
+    span.value = value;
+    span.from = from;
     for (int steps = 0; steps < 2 * total + 2; ++steps) {
-        if (steps > 0 && tm.status(line, 0) != current) {
-            *until = edge_time(line, 0);
-            return current;
-        }
         if (line < tm.display_lines) {
-            for (int e = 1; e < edge_count_; ++e) {
-                int dot = edge_dots_[e];
-                if ((steps > 0 || dot > p.dot) && tm.status(line, dot) != current) {
-                    *until = edge_time(line, e);
-                    return current;
+            for (; edge < edge_count_; ++edge) {
+                if (tm.status(line, edge_dots_[edge]) != value) {
+                    span.until = frame + edge_times_[static_cast<size_t>(line) * kEdges + edge];
+                    span.end_frame = frame;
+                    span.end_line = line;
+                    span.end_edge = edge;
+                    return span;
                 }
             }
             ++line;
+        } else if (edge == 0 && tm.status(line, 0) != value) {
+            span.until = frame + edge_times_[static_cast<size_t>(line) * kEdges];
+            span.end_frame = frame;
+            span.end_line = line;
+            span.end_edge = 0;
+            return span;
         } else {
             // The status holds to the next vertical boundary: jump there.
             line = next_vertical_boundary(line);
         }
+        edge = 0;
         if (line >= total) {
-            frame_origin += frame_ps_;
+            frame += frame_ps_;
             line = 0;
         }
     }
-    *until = kNever;
-    return current;
+    span.until = kNever;
+    return span;
 }
 
 int Beam::retime(Picoseconds t, const Timing& next) {

@@ -35,14 +35,14 @@ inline constexpr uint8_t kVerticalRetrace = 0x08;  // bit 3
 struct Timing {
     uint32_t dot_clock_hz = 25'175'000;
     int char_dots = 8;
-    int line_chars = 100;        // horizontal total
-    int display_chars = 80;      // horizontal display end + 1
-    int hblank_start = 80;       // first blanked character
-    int hblank_end = 98;         // first character after blanking (may pass line_chars)
+    int line_chars = 100;    // horizontal total
+    int display_chars = 80;  // horizontal display end + 1
+    int hblank_start = 80;   // first blanked character
+    int hblank_end = 98;     // first character after blanking (may pass line_chars)
     int total_lines = 449;
-    int display_lines = 400;     // vertical display end + 1
+    int display_lines = 400;  // vertical display end + 1
     int vretrace_start = 412;
-    int vretrace_end = 414;      // first line after the retrace
+    int vretrace_end = 414;  // first line after the retrace
 
     // The blanking in dots: [blank_from, blank_to) and, when it carries over
     // the end of the line, [0, blank_carry) of every line.
@@ -51,11 +51,28 @@ struct Timing {
     int line_dots() const { return line_chars * char_dots; }
     double refresh_hz() const;
     bool in_hblank(int dot) const { return (dot >= blank_from && dot < blank_to) || dot < blank_carry; }
-    bool in_vretrace(int line) const;
-    uint8_t status(int line, int dot) const;  // line within the frame
+    bool in_vretrace(int line) const { return line >= vretrace_start && line < vretrace_end; }
+    // Input status 1 at a line within the frame and a dot within the line.
+    uint8_t status(int line, int dot) const {
+        uint8_t value = 0;
+        if (line >= display_lines || in_hblank(dot)) value |= status::kDisplayDisabled;
+        if (in_vretrace(line)) value |= status::kVerticalRetrace;
+        return value;
+    }
 };
 
 Timing timing_from_registers(const MiscOutput& misc, const Sequencer& seq, const Crtc& crtc);
+
+// A stretch of time over which input status 1 keeps one value, with the
+// place of its end (a line start or blanking edge) for finding the next one.
+struct StatusSpan {
+    uint8_t value = 0;
+    Picoseconds from = INT64_MAX;  // empty until computed
+    Picoseconds until = INT64_MAX;
+    Picoseconds end_frame = 0;  // origin of the frame that holds the end
+    int end_line = 0;
+    int end_edge = 0;
+};
 
 struct BeamPosition {
     int64_t line;  // counted from the current frame's line 0; may run past the frame
@@ -81,13 +98,11 @@ public:
     Picoseconds line_start(int64_t line) const;
     BeamPosition position(Picoseconds t) const;
     uint8_t status(Picoseconds t) const;
-    // The status at t and (in `until`) the first time after t at which it differs.
-    uint8_t status_span(Picoseconds t, Picoseconds* until) const;
-    Picoseconds next_status_change(Picoseconds t) const {
-        Picoseconds until;
-        status_span(t, &until);
-        return until;
-    }
+    // The status at t and how long it lasts.
+    StatusSpan span_at(Picoseconds t) const;
+    // The span that follows `span` (cheap: no division).
+    StatusSpan span_after(const StatusSpan& span) const;
+    Picoseconds next_status_change(Picoseconds t) const { return span_at(t).until; }
 
     // Moves line 0 to the start of the next frame.
     void next_frame() { origin_ += frame_ps_; }
@@ -95,15 +110,18 @@ public:
     int retime(Picoseconds t, const Timing& next);
 
 private:
-    static constexpr int kEdges = 4;  // line start and up to three blanking edges
+    static constexpr int kEdges = 4;                       // line start and up to three blanking edges
     Picoseconds offset_in_frame(int line, int dot) const;  // from line 0, rounded up
     int next_vertical_boundary(int line) const;
     void tabulate();
+    // From edge `edge` of `line` on, the first edge where the status is no
+    // longer `value`.
+    StatusSpan walk(uint8_t value, Picoseconds from, Picoseconds frame, int line, int edge) const;
 
     Timing timing_;
     Picoseconds origin_ = 0;
     Picoseconds frame_ps_ = 0;
-    int edge_dots_[kEdges] = {};            // dot 0, then the blanking edges in order
+    int edge_dots_[kEdges] = {};  // dot 0, then the blanking edges in order
     int edge_count_ = 1;
     std::vector<Picoseconds> edge_times_;  // per line (0..total), per edge: offset from line 0
 };

@@ -36,11 +36,15 @@ class GraphicsController {
 public:
     void write_index(uint8_t index) { index_ = index; }
     uint8_t read_index() const { return index_; }
-    void write_data(uint8_t value) { if (index_ < gc::kCount) regs_[index_] = value; }
+    void write_data(uint8_t value) {
+        if (index_ < gc::kCount) regs_[index_] = value;
+    }
     uint8_t read_data() const { return reg(index_); }
 
     uint8_t reg(uint8_t index) const { return index < gc::kCount ? regs_[index] : 0xFF; }
-    void set_reg(uint8_t index, uint8_t value) { if (index < gc::kCount) regs_[index] = value; }
+    void set_reg(uint8_t index, uint8_t value) {
+        if (index < gc::kCount) regs_[index] = value;
+    }
     int read_map() const { return regs_[gc::kReadMapSelect] & 0x03; }
 
 private:

@@ -12,8 +12,8 @@ void Keyboard::press_at(Picoseconds time, uint16_t key) {
 }
 
 int Keyboard::waiting(Picoseconds now) const {
-    return static_cast<int>(std::count_if(keys_.begin(), keys_.end(),
-                                          [now](const Key& k) { return k.time <= now; }));
+    return static_cast<int>(
+        std::count_if(keys_.begin(), keys_.end(), [now](const Key& k) { return k.time <= now; }));
 }
 
 uint16_t Keyboard::take(Picoseconds now) {

@@ -2,15 +2,19 @@
 // units, charges each access to the virtual clock, and moves the beam (and
 // with it the scan-out) as virtual time passes.
 //
-// Beam events are line starts. With a frame sink every line is an event (the
-// scan-out draws it); without one only the start of vertical retrace (frame
-// count) and the frame's end are, so time passes in a few steps.
+// Beam events are line starts. With a frame sink every displayed line is an
+// event (the scan-out draws it); beyond those, and without a sink, only the
+// start of vertical retrace (frame count, start address latch) and the
+// frame's end are, so time passes in a few steps.
 //
 // Skip-ahead: a program that polls input status 1 with nothing else in
 // between sees the same value until the beam reaches the next status change.
 // When two consecutive reads return the same value, the clock jumps to the
-// last poll before that change; the next read then sees it exactly when the
-// unskipped loop would have, at a handful of host operations per wait.
+// last poll before that change (never past the stop time); the next read then
+// sees it exactly when the unskipped loop would have. A wait costs about two
+// reads per status change: a handful in the vertical blanking, two per
+// horizontal blanking edge while lines are displayed (bit 0 changes there,
+// and the machine cannot know which bit the loop tests).
 #include "emu/machine.h"
 
 #include <algorithm>
@@ -34,9 +38,11 @@ constexpr Picoseconds kModeSetClearWords = 0x8000;
 }  // namespace
 
 struct Machine::Impl {
-    explicit Impl(const Profile& p) : profile(p) {}
+    explicit Impl(const Profile& p)
+        : profile(p), inverse_port_access(p.port_access > 0 ? 1.0 / static_cast<double>(p.port_access) : 0) {}
 
     const Profile profile;  // a copy: callers may pass a temporary
+    const double inverse_port_access;
     Vga vga;
     Beam beam;
     Keyboard keyboard;
@@ -53,10 +59,8 @@ struct Machine::Impl {
 
     bool polling = false;  // the last access was a read of input status 1
     uint8_t poll_value = 0;
-    // Input status 1 holds its value from status_from until status_until.
-    uint8_t status_value = 0;
-    Picoseconds status_from = kNever;
-    Picoseconds status_until = kNever;
+    // Input status 1 as last read, and how long it keeps that value.
+    StatusSpan status_span;
 
     bool trace_on = false;
     std::vector<PortWrite> trace;
@@ -78,7 +82,9 @@ struct Machine::Impl {
     // --- beam events --------------------------------------------------------
     int first_event_from(int line) const {
         const Timing& t = beam.timing();
-        if (sink) return std::min(line, t.total_lines);
+        // Displayed lines are drawn when a sink takes frames; of the others
+        // only the start of vertical retrace matters.
+        if (sink && line < t.display_lines) return line;
         if (line <= t.vretrace_start && t.vretrace_start < t.total_lines) return t.vretrace_start;
         return t.total_lines;
     }
@@ -86,7 +92,7 @@ struct Machine::Impl {
         next_line = line;
         next_event = beam.line_start(line);
     }
-    void run_events() {
+    [[gnu::noinline]] void run_events() {
         while (now >= next_event) {
             const Timing& t = beam.timing();
             int line = next_line;
@@ -110,14 +116,17 @@ struct Machine::Impl {
         if (line < t.display_lines) scanout.render_line(line, vga);
     }
     uint8_t status_now() {
-        if (now < status_from || now >= status_until) {
-            status_value = beam.status_span(now, &status_until);
-            status_from = now;
+        StatusSpan& span = status_span;
+        if (now >= span.from && now < span.until) return span.value;
+        if (now >= span.until && span.from != kNever) {
+            span = beam.span_after(span);  // a poll usually lands in the next span
+            if (now < span.until) return span.value;
         }
-        return status_value;
+        span = beam.span_at(now);
+        return span.value;
     }
     void retime() {
-        status_from = kNever;  // the cached status interval no longer holds
+        status_span = StatusSpan{};  // the cached status no longer holds
         int line = beam.retime(now, timing_from_registers(vga.misc, vga.seq, vga.crtc));
         schedule(first_event_from(line + 1));
     }
@@ -138,62 +147,120 @@ struct Machine::Impl {
     // event or the stop time, so the scan-out sees memory as it was written.
     template <typename Op>
     void block(uint32_t units, Op op);
+    // The common case: a run of video memory accesses that ends before the
+    // next beam event and starts its last access before the stop time can be
+    // done at once.
+    bool run_fits(uint32_t units) const {
+        const Picoseconds cost = profile.vram_access;
+        const Picoseconds end = now + static_cast<Picoseconds>(units) * cost;
+        return end < next_event && end - cost < stop_time && !stop_requested.load(std::memory_order_relaxed);
+    }
+    [[gnu::noinline]] void copy_in_across_events(uint16_t offset, const uint8_t* source, uint16_t bytes) {
+        block(bytes / 2u, [this, offset, source](uint32_t i) {
+            auto at = static_cast<uint16_t>(offset + 2 * i);
+            write_byte(at, source[2 * i]);
+            write_byte(static_cast<uint16_t>(at + 1), source[2 * i + 1]);
+        });
+        if (bytes & 1) {
+            access(profile.vram_access);
+            write_byte(static_cast<uint16_t>(offset + bytes - 1), source[bytes - 1]);
+        }
+    }
+    void finish_run(uint32_t units) {
+        now += static_cast<Picoseconds>(units) * profile.vram_access;
+        polling = false;
+    }
 };
 
 void Machine::Impl::write_port(uint16_t port, uint8_t value) {
     switch (port) {
-        case port::kAttributeWrite: vga.ac.write(value); break;
+        case port::kAttributeWrite:
+            vga.ac.write(value);
+            break;
         case port::kMiscOutputWrite: {
             uint32_t clock = vga.misc.dot_clock_hz();
             vga.misc.write(value);
             if (clock != vga.misc.dot_clock_hz()) retime();
             break;
         }
-        case port::kSequencerIndex: vga.seq.write_index(value); break;
+        case port::kSequencerIndex:
+            vga.seq.write_index(value);
+            break;
         case port::kSequencerData:
             if (vga.seq.write_data(value)) retime();
             break;
-        case port::kDacPelMask: vga.dac.set_pel_mask(value); break;
-        case port::kDacReadIndex: vga.dac.set_read_index(value); break;
-        case port::kDacWriteIndex: vga.dac.set_write_index(value); break;
-        case port::kDacData: vga.dac.write_data(value); break;
-        case port::kGraphicsIndex: vga.gc.write_index(value); break;
-        case port::kGraphicsData: vga.gc.write_data(value); break;
-        case port::kCrtcIndex: vga.crtc.write_index(value); break;
+        case port::kDacPelMask:
+            vga.dac.set_pel_mask(value);
+            break;
+        case port::kDacReadIndex:
+            vga.dac.set_read_index(value);
+            break;
+        case port::kDacWriteIndex:
+            vga.dac.set_write_index(value);
+            break;
+        case port::kDacData:
+            vga.dac.write_data(value);
+            break;
+        case port::kGraphicsIndex:
+            vga.gc.write_index(value);
+            break;
+        case port::kGraphicsData:
+            vga.gc.write_data(value);
+            break;
+        case port::kCrtcIndex:
+            vga.crtc.write_index(value);
+            break;
         case port::kCrtcData:
             if (vga.crtc.write_data(value)) retime();
             break;
-        default: break;  // nothing listens there
+        default:
+            break;  // nothing listens there
     }
 }
 
 uint8_t Machine::Impl::read_port(uint16_t port) {
     switch (port) {
-        case port::kAttributeWrite: return vga.ac.read_index();
-        case port::kAttributeRead: return vga.ac.read_data();
-        case kInputStatus0Port: return kInputStatus0;
-        case port::kSequencerIndex: return vga.seq.read_index();
-        case port::kSequencerData: return vga.seq.read_data();
-        case port::kDacPelMask: return vga.dac.pel_mask();
-        case port::kDacReadIndex: return vga.dac.state();
-        case port::kDacWriteIndex: return vga.dac.write_index();
-        case port::kDacData: return vga.dac.read_data();
-        case port::kMiscOutputRead: return vga.misc.read();
-        case port::kGraphicsIndex: return vga.gc.read_index();
-        case port::kGraphicsData: return vga.gc.read_data();
-        case port::kCrtcIndex: return vga.crtc.read_index();
-        case port::kCrtcData: return vga.crtc.read_data();
+        case port::kAttributeWrite:
+            return vga.ac.read_index();
+        case port::kAttributeRead:
+            return vga.ac.read_data();
+        case kInputStatus0Port:
+            return kInputStatus0;
+        case port::kSequencerIndex:
+            return vga.seq.read_index();
+        case port::kSequencerData:
+            return vga.seq.read_data();
+        case port::kDacPelMask:
+            return vga.dac.pel_mask();
+        case port::kDacReadIndex:
+            return vga.dac.state();
+        case port::kDacWriteIndex:
+            return vga.dac.write_index();
+        case port::kDacData:
+            return vga.dac.read_data();
+        case port::kMiscOutputRead:
+            return vga.misc.read();
+        case port::kGraphicsIndex:
+            return vga.gc.read_index();
+        case port::kGraphicsData:
+            return vga.gc.read_data();
+        case port::kCrtcIndex:
+            return vga.crtc.read_index();
+        case port::kCrtcData:
+            return vga.crtc.read_data();
         case port::kInputStatus1:
             vga.ac.reset_flip_flop();
             return status_now();
-        default: return kOpenBus;
+        default:
+            return kOpenBus;
     }
 }
 
 uint8_t Machine::Impl::read_status() {
     bool chained = polling;
     access(profile.port_access);
-    uint8_t value = read_port(port::kInputStatus1);
+    vga.ac.reset_flip_flop();
+    uint8_t value = status_now();
     if (chained && value == poll_value) skip_to_status_change();
     polling = true;
     poll_value = value;
@@ -204,9 +271,14 @@ void Machine::Impl::skip_to_status_change() {
     const Picoseconds cost = profile.port_access;
     if (cost <= 0) return;
     // Never beyond the stop time: the poll at or after it must throw.
-    Picoseconds change = std::min(status_until, stop_time);
+    Picoseconds change = std::min(status_span.until, stop_time);
     if (change == kNever || change <= now) return;
-    Picoseconds polls = (change - now + cost - 1) / cost;  // the poll that sees the change
+    // The poll that sees the change: ceil(gap / cost), from a reciprocal and
+    // corrected exactly (a division here would cost more than the poll).
+    const Picoseconds gap = change - now;
+    auto polls = static_cast<Picoseconds>(static_cast<double>(gap) * inverse_port_access);
+    while (polls * cost < gap) ++polls;
+    while (polls > 1 && (polls - 1) * cost >= gap) --polls;
     if (polls <= 1) return;
     pass_time((polls - 1) * cost);
 }
@@ -214,6 +286,11 @@ void Machine::Impl::skip_to_status_change() {
 template <typename Op>
 void Machine::Impl::block(uint32_t units, Op op) {
     const Picoseconds cost = profile.vram_access;
+    if (run_fits(units)) {
+        for (uint32_t i = 0; i < units; ++i) op(i);
+        finish_run(units);
+        return;
+    }
     uint32_t done = 0;
     while (done < units) {
         int64_t batch = units - done;
@@ -296,6 +373,11 @@ void Machine::vram_write16(uint16_t offset, uint16_t value) {
 
 void Machine::vram_fill16(uint16_t offset, uint16_t value, uint16_t words) {
     Impl& m = *impl_;
+    if (m.run_fits(words)) {
+        m.vga.vram.cpu_fill_run(offset, value, words, m.vga.seq);
+        m.finish_run(words);
+        return;
+    }
     m.block(words, [&m, offset, value](uint32_t i) {
         auto at = static_cast<uint16_t>(offset + 2 * i);
         m.write_byte(at, static_cast<uint8_t>(value));
@@ -305,12 +387,14 @@ void Machine::vram_fill16(uint16_t offset, uint16_t value, uint16_t words) {
 
 void Machine::vram_copy_in(uint16_t offset, const uint8_t* source, uint16_t bytes) {
     Impl& m = *impl_;
-    m.block(bytes / 2u, [&m, offset, source](uint32_t i) {
-        auto at = static_cast<uint16_t>(offset + 2 * i);
-        m.write_byte(at, source[2 * i]);
-        m.write_byte(static_cast<uint16_t>(at + 1), source[2 * i + 1]);
-    });
-    if (bytes & 1) vram_write8(static_cast<uint16_t>(offset + bytes - 1), source[bytes - 1]);
+    // Words, then at most one trailing byte: one access each.
+    const uint32_t accesses = bytes / 2u + (bytes & 1u);
+    if (m.run_fits(accesses)) [[likely]] {
+        m.vga.vram.cpu_write_run(offset, source, bytes, m.vga.seq);
+        m.finish_run(accesses);
+        return;
+    }
+    m.copy_in_across_events(offset, source, bytes);
 }
 
 void Machine::vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t bytes) {
@@ -326,7 +410,8 @@ void Machine::vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t byte
 void Machine::bios_set_mode(uint8_t mode) {
     Impl& m = *impl_;
     bool known = mode == bios::kMode320x200x256 || mode == bios::kModeText80x25;
-    m.access(kBiosCallPortAccesses * m.profile.port_access + (known ? kModeSetClearWords * m.profile.vram_access : 0));
+    m.access(kBiosCallPortAccesses * m.profile.port_access +
+             (known ? kModeSetClearWords * m.profile.vram_access : 0));
     if (!emu::bios_set_mode(m.vga, mode)) return;
     m.mode = mode;
     m.retime();
@@ -362,6 +447,8 @@ int Machine::keys_waiting() const { return impl_->keyboard.waiting(impl_->now); 
 uint16_t Machine::read_key() { return impl_->keyboard.take(impl_->now); }
 
 void Machine::stop_at(Picoseconds time) { impl_->stop_time = time; }
+// The one call that another thread (a window's event loop) may make while the
+// program runs: the flag is atomic and read by every access.
 void Machine::request_stop() { impl_->stop_requested.store(true, std::memory_order_relaxed); }
 
 void Machine::set_frame_sink(FrameSink* sink) {
@@ -379,7 +466,9 @@ void Machine::set_trace(bool enabled) { impl_->trace_on = enabled; }
 const std::vector<PortWrite>& Machine::trace() const { return impl_->trace; }
 void Machine::clear_trace() { impl_->trace.clear(); }
 
-uint8_t Machine::plane_byte(int plane, uint16_t offset) const { return impl_->vga.vram.plane_byte(plane, offset); }
+uint8_t Machine::plane_byte(int plane, uint16_t offset) const {
+    return impl_->vga.vram.plane_byte(plane, offset);
+}
 void Machine::set_plane_byte(int plane, uint16_t offset, uint8_t value) {
     impl_->vga.vram.set_plane_byte(plane, offset, value);
 }

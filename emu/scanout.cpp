@@ -34,7 +34,11 @@ void ScanOut::begin_frame(const Vga& vga, const Timing& timing, double refresh_h
                                            : timing.display_chars * timing.char_dots;
     frame_.lines = timing.display_lines;
     frame_.row_scan_lines = (vga.crtc.max_scan_line() + 1) * (vga.crtc.double_scan() ? 2 : 1);
-    frame_.pixels.resize(static_cast<size_t>(frame_.width) * frame_.lines);
+    const size_t size = static_cast<size_t>(frame_.width) * frame_.lines;
+    if (frame_.pixels.size() != size || line_sources_.size() != static_cast<size_t>(frame_.lines)) {
+        frame_.pixels.assign(size, 0);
+        line_sources_.assign(frame_.lines, LineSource{});
+    }
     frame_.line_palette.assign(frame_.lines, 0);
     palette_count_ = 0;
     in_frame_ = true;
@@ -42,7 +46,6 @@ void ScanOut::begin_frame(const Vga& vga, const Timing& timing, double refresh_h
     row_scan_ = 0;
     double_phase_ = 0;
     below_split_ = false;
-    repeat_ok_ = false;
 }
 
 uint16_t ScanOut::take_palette(const Vga& vga) {
@@ -74,7 +77,8 @@ void ScanOut::fetch_line(uint8_t* out, const Vga& vga, int pan_pixels) const {
     size_t produced = 0;
     for (uint16_t c = row_address_; produced < width; ++c) {
         const uint8_t* quad = memory + static_cast<size_t>(memory_address(crtc, c)) * 4;
-        for (int k = produced == 0 ? pan_pixels : 0; k < 4 && produced < width; ++k) out[produced++] = quad[k];
+        for (int k = produced == 0 ? pan_pixels : 0; k < 4 && produced < width; ++k)
+            out[produced++] = quad[k];
     }
 }
 
@@ -84,25 +88,30 @@ void ScanOut::render_line(int line, const Vga& vga) {
     uint8_t* out = frame_.pixels.data() + width * line;
     frame_.line_palette[line] = take_palette(vga);
     bool shown = !vga.seq.screen_off() && vga.ac.palette_address_source() && eight_bit_graphics(vga);
+    LineSource& source = line_sources_[line];
     if (!shown) {
         uint8_t fill = vga.ac.palette_address_source() ? 0 : vga.ac.overscan();
         std::memset(out, fill, width);
-        repeat_ok_ = false;
+        source.valid = false;
     } else {
         bool compatible = (vga.ac.mode_control() & ac::kPanningCompatibility) != 0;
         int pan = below_split_ && compatible ? 0 : vga.ac.pel_panning() & kPanMask;
         int pan_pixels = pan >> 1;  // two dots per pixel
-        uint64_t generation = vga.vram.generation();
-        if (repeat_ok_ && line > 0 && row_address_ == last_address_ && pan == last_pan_ &&
-            generation == last_generation_) {
-            std::memcpy(out, out - width, width);
+        const Crtc& crtc = vga.crtc;
+        if (crtc.byte_mode() && !crtc.doubleword_mode()) {
+            uint64_t newest = vga.vram.newest_write(row_address_, static_cast<uint32_t>(width / 4 + 1));
+            if (holds(source, pan, newest)) {
+                // The buffer already shows this memory.
+            } else if (line > 0 && holds(line_sources_[line - 1], pan, newest)) {
+                std::memcpy(out, out - width, width);
+            } else {
+                fetch_line(out, vga, pan_pixels);
+            }
+            source = LineSource{true, row_address_, pan, vga.vram.generation()};
         } else {
             fetch_line(out, vga, pan_pixels);
+            source.valid = false;
         }
-        repeat_ok_ = true;
-        last_address_ = row_address_;
-        last_pan_ = pan;
-        last_generation_ = generation;
     }
     advance_row_scan(line, vga);
 }

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "emu/frame.h"
 
@@ -60,13 +61,22 @@ private:
     int row_scan_ = 0;
     int double_phase_ = 0;
     bool below_split_ = false;
-    bool repeat_ok_ = false;      // the previous line showed the same memory with the same panning
-    int last_pan_ = -1;
-    uint16_t last_address_ = 0;
-    uint64_t last_generation_ = 0;
+    // What each line of the frame buffer holds, so that a line whose memory
+    // has not been written since is neither fetched nor copied again (the
+    // split area, the second refresh of an unchanged picture), and a row's
+    // repeated scan line is copied from the line above.
+    struct LineSource {
+        bool valid = false;
+        uint16_t address = 0;
+        int pan = 0;
+        uint64_t stamp = 0;  // video memory generation when the line was made
+    };
+    bool holds(const LineSource& source, int pan, uint64_t newest) const {
+        return source.valid && source.address == row_address_ && source.pan == pan && source.stamp >= newest;
+    }
+    std::vector<LineSource> line_sources_;
     uint64_t palette_version_ = 0;
     int palette_count_ = 0;
-    int rendered_lines_ = 0;
 };
 
 }  // namespace emu

@@ -24,7 +24,7 @@ inline constexpr uint8_t kReset = 0x00;         // bits 0-1: asynchronous/synchr
 inline constexpr uint8_t kClockingMode = 0x01;  // bit 0: 8-dot chars, bit 3: dot clock / 2, bit 5: screen off
 inline constexpr uint8_t kMapMask = 0x02;       // bits 0-3: planes written by the CPU
 inline constexpr uint8_t kCharMapSelect = 0x03;
-inline constexpr uint8_t kMemoryMode = 0x04;    // bit 3: chain-4, bit 2: odd/even off, bit 1: extended memory
+inline constexpr uint8_t kMemoryMode = 0x04;  // bit 3: chain-4, bit 2: odd/even off, bit 1: extended memory
 inline constexpr uint8_t kCount = 5;
 
 inline constexpr uint8_t kEightDotChars = 0x01;
@@ -42,7 +42,14 @@ public:
     uint8_t read_data() const { return reg(index_); }
 
     uint8_t reg(uint8_t index) const { return index < seq::kCount ? regs_[index] : 0xFF; }
-    void set_reg(uint8_t index, uint8_t value) { if (index < seq::kCount) regs_[index] = value; }
+    void set_reg(uint8_t index, uint8_t value) {
+        if (index >= seq::kCount) return;
+        regs_[index] = value;
+        update_single_plane();
+    }
+    // The one plane a CPU write reaches with chain-4 off, or -1 (none, several,
+    // or chain-4 on): the planar draws' usual case, looked up once per write.
+    int single_plane() const { return single_plane_; }
 
     uint8_t map_mask() const { return regs_[seq::kMapMask] & 0x0F; }
     bool chain4() const { return (regs_[seq::kMemoryMode] & seq::kChain4) != 0; }
@@ -54,7 +61,10 @@ public:
     }
 
 private:
+    void update_single_plane();
+
     uint8_t index_ = 0;
+    int single_plane_ = -1;
     std::array<uint8_t, seq::kCount> regs_{0x03, 0x01, 0x0F, 0x00, 0x0E};
 };
 

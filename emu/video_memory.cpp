@@ -20,6 +20,16 @@ void VideoMemory::write_masked(uint16_t address, uint8_t value, const Sequencer&
         if (mask & (1 << plane)) quad[plane] = value;
 }
 
+void VideoMemory::write_run_masked(uint16_t address, const uint8_t* source, uint32_t count,
+                                   const Sequencer& seq) {
+    for (uint32_t i = 0; i < count; ++i) cpu_write(static_cast<uint16_t>(address + i), source[i], seq);
+}
+
+void VideoMemory::cpu_fill_run(uint16_t address, uint16_t word, uint32_t words, const Sequencer& seq) {
+    const uint8_t pair[2] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)};
+    for (uint32_t i = 0; i < words; ++i) cpu_write_run(static_cast<uint16_t>(address + 2 * i), pair, 2, seq);
+}
+
 uint8_t VideoMemory::read_chained(uint16_t address) const {
     return plane_byte(address & kChain4PlaneBits, static_cast<uint16_t>(address & ~kChain4PlaneBits));
 }

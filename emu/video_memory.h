@@ -18,6 +18,8 @@
 // graphics_controller.h); odd/even addressing.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -34,7 +36,7 @@ public:
     VideoMemory() : bytes_(kPlaneSize * kPlanes, 0) {}
 
     void cpu_write(uint16_t address, uint8_t value, const Sequencer& seq) {
-        ++generation_;
+        touch(address);
         uint8_t mask = seq.map_mask();
         if (mask == 0x0F && !seq.chain4()) {
             uint8_t* quad = &bytes_[address * 4u];
@@ -43,6 +45,17 @@ public:
         }
         write_masked(address, value, seq);
     }
+    // `count` bytes written at address, address + 1, ... (wrapping at 64 KB),
+    // each as cpu_write would.
+    void cpu_write_run(uint16_t address, const uint8_t* source, uint32_t count, const Sequencer& seq) {
+        const int plane = seq.single_plane();
+        if (plane < 0) return write_run_masked(address, source, count, seq);
+        if (count == 0) return;
+        touch_run(address, count);
+        uint8_t* base = bytes_.data() + plane;
+        for (uint32_t i = 0; i < count; ++i) base[static_cast<uint16_t>(address + i) * 4u] = source[i];
+    }
+    void cpu_fill_run(uint16_t address, uint16_t word, uint32_t words, const Sequencer& seq);
     uint8_t cpu_read(uint16_t address, const Sequencer& seq, const GraphicsController& gc) const {
         if (seq.chain4()) return read_chained(address);
         return plane_byte(gc.read_map(), address);
@@ -50,26 +63,55 @@ public:
 
     uint8_t plane_byte(int plane, uint16_t offset) const { return bytes_[offset * 4u + (plane & 3)]; }
     void set_plane_byte(int plane, uint16_t offset, uint8_t value) {
+        touch(offset);
         bytes_[offset * 4u + (plane & 3)] = value;
-        ++generation_;
     }
     void clear() {
         bytes_.assign(bytes_.size(), 0);
         ++generation_;
+        block_stamps_.fill(generation_);
     }
-    // Changes whenever any byte may have changed: the scan-out repeats a line
-    // without fetching it again only while this stays the same.
+    // A counter that every write steps: the scan-out keeps a line it already
+    // holds while no block it shows has been written after its stamp.
     uint64_t generation() const { return generation_; }
+    // The newest stamp of the blocks holding `count` addresses from `address`
+    // (wrapping at 64 KB).
+    uint64_t newest_write(uint16_t address, uint32_t count) const {
+        unsigned block = address >> kBlockShift;
+        const unsigned last = static_cast<uint16_t>(address + count - 1) >> kBlockShift;
+        uint64_t newest = block_stamps_[block];
+        while (block != last) {
+            block = (block + 1) % kBlocks;
+            newest = std::max(newest, block_stamps_[block]);
+        }
+        return newest;
+    }
     // The four plane bytes at `offset`, planes 0..3 in order.
     const uint8_t* quad(uint16_t offset) const { return &bytes_[offset * 4u]; }
     const uint8_t* data() const { return bytes_.data(); }
 
 private:
     void write_masked(uint16_t address, uint8_t value, const Sequencer& seq);
+    void write_run_masked(uint16_t address, const uint8_t* source, uint32_t count, const Sequencer& seq);
     uint8_t read_chained(uint16_t address) const;
+
+    static constexpr int kBlockShift = 8;  // 256 addresses per block
+    static constexpr unsigned kBlocks = kPlaneSize >> kBlockShift;
+    void touch(uint16_t address) { block_stamps_[address >> kBlockShift] = ++generation_; }
+    void touch_run(uint16_t address, uint32_t count) {
+        ++generation_;
+        unsigned block = address >> kBlockShift;
+        const unsigned last = static_cast<uint16_t>(address + count - 1) >> kBlockShift;
+        block_stamps_[block] = generation_;
+        while (block != last) {
+            block = (block + 1) % kBlocks;
+            block_stamps_[block] = generation_;
+        }
+    }
 
     std::vector<uint8_t> bytes_;
     uint64_t generation_ = 0;
+    std::array<uint64_t, kBlocks> block_stamps_{};
 };
 
 }  // namespace emu

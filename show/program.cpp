@@ -14,7 +14,7 @@ constexpr uint16_t kDacWriteIndex = 0x3C8;
 constexpr uint16_t kDacData = 0x3C9;
 
 constexpr uint8_t kOutOfMemoryStatus = 1;
-constexpr char kOutOfMemoryMessage[] = "Not enough memory for the letters.\r\n";
+constexpr char kOutOfMemoryMessage[] = "Not enough memory for the letters.\n";
 
 constexpr char kBannerFirst[] = "ZEVAZ invite you to the first RIDEDUR PC party\n\n";
 constexpr char kBannerSecond[] = "\b**************** ZOREZEZI RUZUZ ORID *************************\n";

@@ -8,7 +8,7 @@
 namespace display_test {
 namespace {
 
-using ModeTest = DisplayTest;
+using MxModeTest = DisplayTest;
 
 // --- The show's set-up, step by step -------------------------------------------
 
@@ -19,7 +19,7 @@ struct SetupRow {
     long after_double;  // mx_set_double_buffer(220)
 };
 
-TEST_F(ModeTest, ShowSetupGivesTheDocumentedStateAfterEachStep) {
+TEST_F(MxModeTest, ShowSetupGivesTheDocumentedStateAfterEachStep) {
     const SetupRow rows[] = {
         {"mode", 0, 0, 0},
         {"mode_set", 1, 1, 1},
@@ -95,9 +95,9 @@ struct WidthCase {
     uint16_t result;
 };
 
-class ModeWidthTest : public DisplayTest, public ::testing::WithParamInterface<WidthCase> {};
+class MxModeWidthTest : public DisplayTest, public ::testing::WithParamInterface<WidthCase> {};
 
-TEST_P(ModeWidthTest, SetsLineBytesAndTheFieldsThatFollow) {
+TEST_P(MxModeWidthTest, SetsLineBytesAndTheFieldsThatFollow) {
     const WidthCase& c = GetParam();
     EXPECT_EQ(static_cast<uint16_t>(mx_set_mode(c.mode, c.width)), c.result);
     EXPECT_EQ(mx_state.line_bytes, c.line_bytes);
@@ -114,7 +114,7 @@ TEST_P(ModeWidthTest, SetsLineBytesAndTheFieldsThatFollow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Widths, ModeWidthTest,
+    Widths, MxModeWidthTest,
     ::testing::Values(
         WidthCase{0, 812, 202, 808, 324, 488, 124, 40400},
         WidthCase{0, 0, 80, 320, 819, 0, 619, 16000},
@@ -144,9 +144,9 @@ struct ModeCase {
     uint8_t horizontal_total; // CRTC 00h
 };
 
-class ModeRegisterTest : public DisplayTest, public ::testing::WithParamInterface<ModeCase> {};
+class MxModeRegisterTest : public DisplayTest, public ::testing::WithParamInterface<ModeCase> {};
 
-TEST_P(ModeRegisterTest, SetsUnchainedModeWithTheModesTimingAndClearsMemory) {
+TEST_P(MxModeRegisterTest, SetsUnchainedModeWithTheModesTimingAndClearsMemory) {
     const ModeCase& c = GetParam();
     scan_shift = 7;
     for (int plane = 0; plane < 4; ++plane) {
@@ -179,7 +179,7 @@ TEST_P(ModeRegisterTest, SetsUnchainedModeWithTheModesTimingAndClearsMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    AllModes, ModeRegisterTest,
+    AllModes, MxModeRegisterTest,
     ::testing::Values(ModeCase{0, 320, 200, 1, 0xE3, 0x41, 0xBF, 0x5F},
                       ModeCase{1, 320, 240, 1, 0xE3, 0x41, 0x0D, 0x5F},
                       ModeCase{2, 360, 200, 1, 0xE7, 0x41, 0xBF, 0x6B},
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Registers 00h-07h are locked by the BIOS mode; the mode set unlocks them
 // before its pairs, and a pair with 11h locks them again.
-TEST_F(ModeTest, WritesTheRecordThroughTheCrtcLock) {
+TEST_F(MxModeTest, WritesTheRecordThroughTheCrtcLock) {
     mx_set_mode(1, 0);
     EXPECT_EQ(machine.crtc_reg(0x07), 0x3E);
     EXPECT_EQ(machine.crtc_reg(0x11), 0xAC);
@@ -208,7 +208,7 @@ TEST_F(ModeTest, WritesTheRecordThroughTheCrtcLock) {
     EXPECT_NEAR(machine.refresh_hz(), 70.09, 0.1);
 }
 
-TEST_F(ModeTest, ProgramsTheSequencerAndClockInOrder) {
+TEST_F(MxModeTest, ProgramsTheSequencerAndClockInOrder) {
     start_trace();
     mx_set_mode(0, 812);
     const std::vector<Out> all = outs();
@@ -226,7 +226,7 @@ TEST_F(ModeTest, ProgramsTheSequencerAndClockInOrder) {
     EXPECT_EQ(own, expected);
 }
 
-TEST_F(ModeTest, UnknownModeClearsTheStateAndLeavesTheAdapterAlone) {
+TEST_F(MxModeTest, UnknownModeClearsTheStateAndLeavesTheAdapterAlone) {
     mx_set_mode(0, 812);
     mx_set_split_screen(136);
     machine.set_plane_byte(2, 1234, 99);
@@ -248,7 +248,7 @@ TEST_F(ModeTest, UnknownModeClearsTheStateAndLeavesTheAdapterAlone) {
     }
 }
 
-TEST_F(ModeTest, SetModeAgainStartsAfresh) {
+TEST_F(MxModeTest, SetModeAgainStartsAfresh) {
     mx_set_mode(0, 812);
     mx_set_split_screen(136);
     mx_set_double_buffer(220);
@@ -264,7 +264,7 @@ TEST_F(ModeTest, SetModeAgainStartsAfresh) {
     EXPECT_EQ(machine.start_address(), 0);
 }
 
-TEST_F(ModeTest, TextModeChangesNoField) {
+TEST_F(MxModeTest, TextModeChangesNoField) {
     mx_set_mode(3, 400);
     mx_set_split_screen(100);
     const DisplayState before = mx_state;

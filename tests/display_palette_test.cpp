@@ -16,9 +16,9 @@ const emu::Profile isa_profile = {"test-isa", "2 us per port access", 2'000'000,
                                   1'000'000};
 constexpr emu::Picoseconds pause_gap = 1'000'000'000;  // 1 ms: far more than a group
 
-class PaletteTest : public ::testing::Test {
+class MxPaletteTest : public ::testing::Test {
 protected:
-    PaletteTest() : machine(isa_profile) {
+    MxPaletteTest() : machine(isa_profile) {
         pc_bind(&machine, &runtime);
         machine.bios_set_mode(0x13);
     }
@@ -80,7 +80,7 @@ protected:
 
 // --- Writing ---------------------------------------------------------------------
 
-TEST_F(PaletteTest, WritesTheIndexBeforeEveryColourAndWrapsAt256) {
+TEST_F(MxPaletteTest, WritesTheIndexBeforeEveryColourAndWrapsAt256) {
     auto b = block(250, 10, 3);
     start_trace();
     mx_put_palette(b.get());
@@ -106,9 +106,9 @@ struct PacingCase {
     std::vector<int> pauses_after;
 };
 
-class PacingTest : public PaletteTest, public ::testing::WithParamInterface<PacingCase> {};
+class MxPacingTest : public MxPaletteTest, public ::testing::WithParamInterface<PacingCase> {};
 
-TEST_P(PacingTest, PausesForTheRetraceAfterEveryFullGroup) {
+TEST_P(MxPacingTest, PausesForTheRetraceAfterEveryFullGroup) {
     const PacingCase& c = GetParam();
     auto b = block(0, c.count, 1);
     start_trace();
@@ -121,7 +121,7 @@ TEST_P(PacingTest, PausesForTheRetraceAfterEveryFullGroup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Groups, PacingTest,
+    Groups, MxPacingTest,
     ::testing::Values(PacingCase{"One", 1, false, {}},
                       PacingCase{"Sixty", 60, false, {}},
                       PacingCase{"SixtyOne", 61, false, {61}},
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PacingCase{"DarkenedFull", 255, true, {41, 82, 123, 164, 205, 246}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PaletteTest, EmptyWritesTouchNothingAndDoNotWait) {
+TEST_F(MxPaletteTest, EmptyWritesTouchNothingAndDoNotWait) {
     auto b = block(7, 0, 1);
     uint8_t triples[3] = {1, 2, 3};
     start_trace();
@@ -148,7 +148,7 @@ TEST_F(PaletteTest, EmptyWritesTouchNothingAndDoNotWait) {
     EXPECT_EQ(b->first, 9);
 }
 
-TEST_F(PaletteTest, SetColourWritesOneColourAtOnce) {
+TEST_F(MxPaletteTest, SetColourWritesOneColourAtOnce) {
     start_trace();
     mx_set_colour(0x1FE, 0x101, 2, 63);
     EXPECT_EQ(outs(), (std::vector<Out>{out8(0x3C8, 0xFE), out8(0x3C9, 1), out8(0x3C9, 2),
@@ -157,7 +157,7 @@ TEST_F(PaletteTest, SetColourWritesOneColourAtOnce) {
     EXPECT_EQ(machine.dac_component(0xFE, 2), 63);
 }
 
-TEST_F(PaletteTest, PutPaletteAtMovesTheBlock) {
+TEST_F(MxPaletteTest, PutPaletteAtMovesTheBlock) {
     auto b = block(0, 20, 4);
     mx_put_palette_at(b.get(), 0x110);
     EXPECT_EQ(b->first, 16);
@@ -168,7 +168,7 @@ TEST_F(PaletteTest, PutPaletteAtMovesTheBlock) {
 
 // --- Reading ---------------------------------------------------------------------
 
-TEST_F(PaletteTest, GetThenPutRestoresTheColours) {
+TEST_F(MxPaletteTest, GetThenPutRestoresTheColours) {
     auto original = block(0, 255, 11);
     mx_put_palette(original.get());
     auto saved = std::make_unique<PaletteBlock>();
@@ -186,7 +186,7 @@ TEST_F(PaletteTest, GetThenPutRestoresTheColours) {
               std::vector<uint8_t>(original->colours, original->colours + 765));
 }
 
-TEST_F(PaletteTest, EmptyReadStoresTheHeaderAndWaits) {
+TEST_F(MxPaletteTest, EmptyReadStoresTheHeaderAndWaits) {
     auto b = block(1, 1, 1);
     const std::vector<uint8_t> colours(b->colours, b->colours + 765);
     start_trace();
@@ -200,7 +200,7 @@ TEST_F(PaletteTest, EmptyReadStoresTheHeaderAndWaits) {
 
 // A block holds at most 255 colours: a larger count is read as 255, never past
 // the block's end (the block here is exactly sizeof(PaletteBlock) on the heap).
-TEST_F(PaletteTest, CountAbove255IsClampedToTheBlock) {
+TEST_F(MxPaletteTest, CountAbove255IsClampedToTheBlock) {
     auto b = std::make_unique<PaletteBlock>();
     mx_get_palette(b.get(), 300, 10);
     EXPECT_EQ(b->first, 10);
@@ -208,7 +208,7 @@ TEST_F(PaletteTest, CountAbove255IsClampedToTheBlock) {
     EXPECT_EQ(b->colours[764], machine.dac_component(static_cast<uint8_t>(10 + 254), 2));
 }
 
-TEST_F(PaletteTest, RawVariantsCoverAll256Entries) {
+TEST_F(MxPaletteTest, RawVariantsCoverAll256Entries) {
     std::vector<uint8_t> triples(3 * 256);
     for (size_t i = 0; i < triples.size(); ++i) {
         triples[i] = static_cast<uint8_t>((i * 7 + 3) & 63);
@@ -234,9 +234,9 @@ struct DarkenCase {
     uint16_t result;
 };
 
-class DarkenTest : public PaletteTest, public ::testing::WithParamInterface<DarkenCase> {};
+class MxDarkenTest : public MxPaletteTest, public ::testing::WithParamInterface<DarkenCase> {};
 
-TEST_P(DarkenTest, SubtractsTheLevelsAmountAndReportsWhatIsLeft) {
+TEST_P(MxDarkenTest, SubtractsTheLevelsAmountAndReportsWhatIsLeft) {
     const DarkenCase& c = GetParam();
     auto source = block(33, static_cast<uint8_t>(c.source.size() / 3), 0);
     std::copy(c.source.begin(), c.source.end(), source->colours);
@@ -256,7 +256,7 @@ TEST_P(DarkenTest, SubtractsTheLevelsAmountAndReportsWhatIsLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Levels, DarkenTest,
+    Levels, MxDarkenTest,
     ::testing::Values(
         DarkenCase{"Level255Copies", 255, {63, 0, 17, 5, 6, 7}, {63, 0, 17, 5, 6, 7}, 0x063F},
         DarkenCase{"Level251Takes4", 251, {63, 3, 4, 8, 5, 2}, {59, 0, 0, 4, 1, 0}, 0x013F},
@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Darkening on the way to the DAC writes exactly what darkening into a block and
 // writing that block would; only the pacing differs.
-TEST_F(PaletteTest, PutDarkenedEqualsDarkenThenPut) {
+TEST_F(MxPaletteTest, PutDarkenedEqualsDarkenThenPut) {
     for (const uint16_t level : {255, 251, 200, 130, 128, 60}) {
         SCOPED_TRACE(level);
         auto b = block(100, 200, static_cast<uint8_t>(level));
@@ -294,7 +294,7 @@ TEST_F(PaletteTest, PutDarkenedEqualsDarkenThenPut) {
 
 // --- Rotation --------------------------------------------------------------------
 
-TEST_F(PaletteTest, RotatesTowardsEitherEnd) {
+TEST_F(MxPaletteTest, RotatesTowardsEitherEnd) {
     struct Case {
         uint16_t direction;
         std::vector<uint8_t> expected;
@@ -322,7 +322,7 @@ TEST_F(PaletteTest, RotatesTowardsEitherEnd) {
     }
 }
 
-TEST_F(PaletteTest, RotationsUndoEachOther) {
+TEST_F(MxPaletteTest, RotationsUndoEachOther) {
     for (const uint8_t count : {0, 1, 2, 255}) {
         SCOPED_TRACE(count);
         auto b = block(0, count, 21);

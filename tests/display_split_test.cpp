@@ -4,7 +4,7 @@
 namespace display_test {
 namespace {
 
-using SplitTest = DisplayTest;
+using MxSplitTest = DisplayTest;
 
 void show_setup() {
     mx_set_mode(0, 812);
@@ -23,9 +23,9 @@ struct StartCase {
     uint8_t panning;
 };
 
-class StartTest : public DisplayTest, public ::testing::WithParamInterface<StartCase> {};
+class MxStartTest : public DisplayTest, public ::testing::WithParamInterface<StartCase> {};
 
-TEST_P(StartTest, WritesAddressAndPanningAndReturnsAtRetraceStart) {
+TEST_P(MxStartTest, WritesAddressAndPanningAndReturnsAtRetraceStart) {
     const StartCase& c = GetParam();
     if (c.show_state) {
         show_setup();
@@ -42,7 +42,7 @@ TEST_P(StartTest, WritesAddressAndPanningAndReturnsAtRetraceStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Starts, StartTest,
+    Starts, MxStartTest,
     ::testing::Values(StartCase{"ShowX8", true, 8, 0, 12930, 0},
                       StartCase{"ShowX5", true, 5, 0, 12929, 2},
                       StartCase{"ShowPastMaxStartX", true, 1000, 10, 12928 + 2020 + 250, 0},
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"PlainXFFFFhUnsigned", false, 0xFFFF, 0, 0x3FFF, 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SplitTest, StartAddressGoesLowByteFirstThenPanning) {
+TEST_F(MxSplitTest, StartAddressGoesLowByteFirstThenPanning) {
     show_setup();
     start_trace();
     mx_set_start(5, 0);  // 12929 = 3281h
@@ -70,9 +70,9 @@ struct RefusalCase {
     void (*operation)();
 };
 
-class RefusalTest : public DisplayTest, public ::testing::WithParamInterface<RefusalCase> {};
+class MxRefusalTest : public DisplayTest, public ::testing::WithParamInterface<RefusalCase> {};
 
-TEST_P(RefusalTest, SetsErrorFlagAndChangesNothing) {
+TEST_P(MxRefusalTest, SetsErrorFlagAndChangesNothing) {
     const RefusalCase& c = GetParam();
     c.setup();
     mx_state.error_flag = 0;
@@ -91,7 +91,7 @@ TEST_P(RefusalTest, SetsErrorFlagAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Refusals, RefusalTest,
+    Refusals, MxRefusalTest,
     ::testing::Values(
         RefusalCase{"SplitTwice", [] { mx_set_mode(0, 812); mx_set_split_screen(136); },
                     [] { mx_set_split_screen(100); }},
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every reporting operation that runs clears a flag left by a refusal; the clip
 // rectangle does not report and leaves it.
-TEST_F(SplitTest, OperationsThatRunClearTheErrorFlag) {
+TEST_F(MxSplitTest, OperationsThatRunClearTheErrorFlag) {
     struct Case {
         const char* name;
         void (*operation)();
@@ -158,12 +158,12 @@ struct LineCompareCase {
     uint8_t crtc09;
 };
 
-class LineCompareTest : public DisplayTest,
+class MxLineCompareTest : public DisplayTest,
                         public ::testing::WithParamInterface<LineCompareCase> {};
 
 // The ten bits go to 18h, 07h bit 4 and 09h bit 6; the other bits of 07h and 09h
 // keep their values (07h even while registers 00h-07h are locked).
-TEST_P(LineCompareTest, WritesTheTenBitsAndKeepsTheOtherBits) {
+TEST_P(MxLineCompareTest, WritesTheTenBitsAndKeepsTheOtherBits) {
     const LineCompareCase& c = GetParam();
     mx_set_mode(c.mode, 0);
     mx_set_split_screen(c.split_line);
@@ -178,7 +178,7 @@ TEST_P(LineCompareTest, WritesTheTenBitsAndKeepsTheOtherBits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    LineCompares, LineCompareTest,
+    LineCompares, MxLineCompareTest,
     ::testing::Values(LineCompareCase{"Mode0Split136", 0, 136, false, 272, 0x10, 0x1F, 0x01},
                       LineCompareCase{"Mode0Hidden", 0, 136, true, 400, 0x90, 0x1F, 0x01},
                       LineCompareCase{"Mode5Split136", 5, 136, false, 136, 0x88, 0x0F, 0x00},
@@ -200,9 +200,9 @@ struct SplitCase {
     int16_t max_start_y;
 };
 
-class SplitSetupTest : public DisplayTest, public ::testing::WithParamInterface<SplitCase> {};
+class MxSplitSetupTest : public DisplayTest, public ::testing::WithParamInterface<SplitCase> {};
 
-TEST_P(SplitSetupTest, LaysOutTheScrollableAreaPastTheSplitRows) {
+TEST_P(MxSplitSetupTest, LaysOutTheScrollableAreaPastTheSplitRows) {
     const SplitCase& c = GetParam();
     mx_set_mode(0, 812);
     mx_set_start(13, 7);
@@ -222,7 +222,7 @@ TEST_P(SplitSetupTest, LaysOutTheScrollableAreaPastTheSplitRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, SplitSetupTest,
+    Lines, MxSplitSetupTest,
     ::testing::Values(SplitCase{"Show", 136, 136, 64, 12928, 272, 260, 124},
                       SplitCase{"Top", 0, 0, 200, 40400, 0, 124, 124},
                       SplitCase{"NegativeMeansTop", -5, 0, 200, 40400, 0, 124, 124},
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"BeyondScreenIsHidden", 600, 200, 0, 0, 400, 324, 124}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SplitTest, SplitRaisesClipBottomOnly) {
+TEST_F(MxSplitTest, SplitRaisesClipBottomOnly) {
     mx_set_mode(0, 812);
     mx_set_clip_rect(0, 0, 10, 10);
     mx_set_split_screen(136);
@@ -254,9 +254,9 @@ struct AdjustCase {
     int16_t max_start_y;
 };
 
-class AdjustTest : public DisplayTest, public ::testing::WithParamInterface<AdjustCase> {};
+class MxAdjustTest : public DisplayTest, public ::testing::WithParamInterface<AdjustCase> {};
 
-TEST_P(AdjustTest, MovesTheSplitAtOrBelowItsSetUpRow) {
+TEST_P(MxAdjustTest, MovesTheSplitAtOrBelowItsSetUpRow) {
     const AdjustCase& c = GetParam();
     mx_set_mode(0, 812);
     mx_set_split_screen(136);
@@ -274,7 +274,7 @@ TEST_P(AdjustTest, MovesTheSplitAtOrBelowItsSetUpRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, AdjustTest,
+    Lines, MxAdjustTest,
     ::testing::Values(AdjustCase{"SetUpRow", 136, true, 272, 64, 124},
                       AdjustCase{"Lower", 150, true, 300, 50, 110},
                       AdjustCase{"LastRow", 199, true, 398, 1, 61},
@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AdjustCase{"BeyondScreenHides", 300, true, 400, 0, 60}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SplitTest, HideAndShowChangeOnlyTheLineCompare) {
+TEST_F(MxSplitTest, HideAndShowChangeOnlyTheLineCompare) {
     show_setup();
     const DisplayState set_up = mx_state;
 
@@ -313,10 +313,10 @@ struct DoubleBufferCase {
     int16_t max_start_y;
 };
 
-class DoubleBufferTest : public DisplayTest,
+class MxDoubleBufferTest : public DisplayTest,
                          public ::testing::WithParamInterface<DoubleBufferCase> {};
 
-TEST_P(DoubleBufferTest, LaysOutTwoPagesWithoutWritingRegisters) {
+TEST_P(MxDoubleBufferTest, LaysOutTwoPagesWithoutWritingRegisters) {
     const DoubleBufferCase& c = GetParam();
     mx_set_mode(0, 812);
     if (c.split_line >= 0) {
@@ -338,7 +338,7 @@ TEST_P(DoubleBufferTest, LaysOutTwoPagesWithoutWritingRegisters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Requests, DoubleBufferTest,
+    Requests, MxDoubleBufferTest,
     ::testing::Values(DoubleBufferCase{"ShowHalfOfTheRows", 136, 220, 130, 39188, 65448, -6},
                       DoubleBufferCase{"SmallerRequest", 136, 100, 100, 33128, 53328, -36},
                       DoubleBufferCase{"ExactlyHalf", 136, 130, 130, 39188, 65448, -6},
@@ -346,14 +346,14 @@ INSTANTIATE_TEST_SUITE_P(
                       DoubleBufferCase{"NoSplit", -1, 220, 162, 32724, 65448, -38}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SplitTest, DoubleBufferRaisesClipBottomOnly) {
+TEST_F(MxSplitTest, DoubleBufferRaisesClipBottomOnly) {
     mx_set_mode(0, 812);
     mx_set_clip_rect(0, 0, 10, 10);
     mx_set_double_buffer(100);
     EXPECT_EQ(mx_state.clip_bottom, 100);
 }
 
-TEST_F(SplitTest, PageFlipsAlternateThePages) {
+TEST_F(MxSplitTest, PageFlipsAlternateThePages) {
     show_setup();
 
     mx_page_flip(0, 0);
@@ -379,7 +379,7 @@ TEST_F(SplitTest, PageFlipsAlternateThePages) {
     EXPECT_EQ(mx_state.start_x_byte, 1);
 }
 
-TEST_F(SplitTest, PageFlipWithoutDoubleBufferIsSetStart) {
+TEST_F(MxSplitTest, PageFlipWithoutDoubleBufferIsSetStart) {
     mx_set_mode(0, 812);
     mx_set_split_screen(136);
     mx_set_start(9, 4);
@@ -397,7 +397,7 @@ TEST_F(SplitTest, PageFlipWithoutDoubleBufferIsSetStart) {
 
 // --- Clip rectangle ---------------------------------------------------------------------
 
-TEST_F(SplitTest, ClipRectOrdersTheCorners) {
+TEST_F(MxSplitTest, ClipRectOrdersTheCorners) {
     struct Case {
         int16_t x1, y1, x2, y2;
         int16_t left, top, right, bottom;

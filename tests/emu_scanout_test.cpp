@@ -15,8 +15,8 @@ using emu::Machine;
 using emu::Picoseconds;
 using Pairs = std::vector<std::pair<uint8_t, uint8_t>>;
 
-constexpr uint16_t kAttr = 0x3C0, kAttrRead = 0x3C1, kMisc = 0x3C2, kSeq = 0x3C4, kDacWrite = 0x3C8,
-                   kDacData = 0x3C9, kCrtc = 0x3D4, kCrtcData = 0x3D5, kStatus = 0x3DA;
+constexpr uint16_t kAttr = 0x3C0, kMisc = 0x3C2, kSeq = 0x3C4, kDacWrite = 0x3C8, kDacData = 0x3C9,
+                   kCrtc = 0x3D4, kCrtcData = 0x3D5, kStatus = 0x3DA;
 constexpr uint8_t kRetrace = 0x08;
 constexpr uint16_t kRowBytes = 202;  // offset register 65h
 
@@ -25,7 +25,9 @@ struct Collect : emu::FrameSink {
     std::vector<Frame> frames;
 };
 
-void crtc(Machine& m, uint8_t index, uint8_t value) { m.out16(kCrtc, static_cast<uint16_t>(value << 8 | index)); }
+void crtc(Machine& m, uint8_t index, uint8_t value) {
+    m.out16(kCrtc, static_cast<uint16_t>(value << 8 | index));
+}
 
 void set_unchained_mode(Machine& m, uint8_t misc, const Pairs& pairs) {
     m.bios_set_mode(0x13);
@@ -42,10 +44,8 @@ void set_unchained_mode(Machine& m, uint8_t misc, const Pairs& pairs) {
 const Pairs kShowMode = {{0x14, 0x00}, {0x17, 0xE3}, {0x13, 0x65}};
 
 void wait_for_retrace(Machine& m) {
-    while (m.in8(kStatus) & kRetrace) {
-    }
-    while (!(m.in8(kStatus) & kRetrace)) {
-    }
+    while (m.in8(kStatus) & kRetrace) {}
+    while (!(m.in8(kStatus) & kRetrace)) {}
 }
 
 void set_start(Machine& m, uint16_t address) {
@@ -109,8 +109,9 @@ TEST_F(ShowLayout, SplitStartsAfterTheLineCompareLineWithTheFirstRowShownTwice) 
         int line;
         uint8_t value;  // memory row + 1
     };
-    const Expect rows[] = {{0, 65}, {1, 65}, {2, 66}, {271, 64 + 135 + 1}, {272, 64 + 136 + 1},
-                           {273, 1}, {274, 1}, {275, 2}, {276, 2}, {399, 64}};
+    const Expect rows[] = {
+        {0, 65},  {1, 65},  {2, 66},  {271, 64 + 135 + 1}, {272, 64 + 136 + 1}, {273, 1}, {274, 1},
+        {275, 2}, {276, 2}, {399, 64}};
     for (const Expect& e : rows) EXPECT_EQ(pixel(f, e.line, 8), e.value) << "scan line " << e.line;
 }
 
@@ -166,20 +167,57 @@ TEST_F(ShowLayout, ARowsSecondLineShowsMemoryWrittenAfterItsFirst) {
     EXPECT_EQ(pixel(last(), 21, 20), 0xEE);
 }
 
+// Lines whose memory did not change are kept from the frame before; any
+// write to the memory a line shows, by the program or the host, must show.
+TEST_F(ShowLayout, ALineKeptFromTheLastFrameShowsEveryLaterWrite) {
+    struct Write {
+        bool through_cpu;
+        uint16_t offset;  // in the split area (memory rows 0-63, screen lines 273-400)
+        int line, x;
+    };
+    // Row 1 starts at 202 = 00CAh and runs over the 256-address block edge.
+    const Write writes[] = {{true, kRowBytes + 10, 275, 40},
+                            {true, kRowBytes + 60, 276, 240},
+                            {false, kRowBytes + 53, 275, 212},
+                            {true, 63 * kRowBytes + 79, 399, 316}};
+    uint8_t value = 0xE0;
+    for (const Write& w : writes) {
+        wait_for_retrace(m);
+        if (w.through_cpu) {
+            m.vram_write8(w.offset, value);
+        } else {
+            for (int p = 0; p < 4; ++p) m.set_plane_byte(p, w.offset, value);
+        }
+        wait_for_retrace(m);
+        EXPECT_EQ(pixel(last(), w.line, w.x), value) << "offset " << w.offset;
+        ++value;
+    }
+}
+
 TEST_F(ShowLayout, EachLineKeepsThePaletteOfItsTimeAndPalettesAreShared) {
+    // Lines 100 and 101 both show memory row 114, colour 115; the DAC entry
+    // changes while line 100 is drawn.
+    constexpr uint8_t kColour = 115;
     while (m.scan_line() != 100) m.advance(2'000'000);
-    m.out8(kDacWrite, 65);
-    m.out8(kDacData, 63);
-    m.out8(kDacData, 0);
-    m.out8(kDacData, 0);
+    m.out8(kDacWrite, kColour);
+    for (uint8_t v : {63, 0, 0}) m.out8(kDacData, v);
     wait_for_retrace(m);
     const Frame& changed = last();
     ASSERT_EQ(changed.palettes.size(), 2u);
-    EXPECT_EQ(changed.line_palette[0], changed.line_palette[99]);
-    EXPECT_NE(changed.line_palette[99], changed.line_palette[101]);
-    EXPECT_EQ(changed.palettes[changed.line_palette[101]][65 * 3], 63);
+    EXPECT_EQ(changed.line_palette[0], changed.line_palette[100]);
+    EXPECT_NE(changed.line_palette[100], changed.line_palette[101]);
+    EXPECT_EQ(changed.palettes[changed.line_palette[101]][kColour * 3], 63);
+    emu::RgbImage every = emu::frame_to_rgb(changed, true);
+    const uint8_t* before = &every.rgb[(100 * 320 + 8) * 3];
+    const uint8_t* after = &every.rgb[(101 * 320 + 8) * 3];
+    const std::vector<uint8_t>& bios = changed.palettes[changed.line_palette[100]];
+    EXPECT_EQ(before[1], emu::dac_to_8bit(bios[kColour * 3 + 1])) << "the BIOS colour";
+    EXPECT_NE(before[1], 0);
+    EXPECT_EQ(after[0], 255);
+    EXPECT_EQ(after[1], 0);
+
     // The same values written again make no new palette.
-    m.out8(kDacWrite, 65);
+    m.out8(kDacWrite, kColour);
     for (uint8_t v : {63, 0, 0}) m.out8(kDacData, v);
     wait_for_retrace(m);
     EXPECT_EQ(last().palettes.size(), 1u);
@@ -187,11 +225,35 @@ TEST_F(ShowLayout, EachLineKeepsThePaletteOfItsTimeAndPalettesAreShared) {
     emu::RgbImage rows = emu::frame_to_rgb(last(), false);
     EXPECT_EQ(rows.width, 320);
     EXPECT_EQ(rows.height, 200);
-    const uint8_t* first = &rows.rgb[8 * 3];
-    EXPECT_EQ(first[0], 255) << "colour 65 = (63, 0, 0) shown as 255";
-    EXPECT_EQ(first[1], 0);
+    const uint8_t* row50 = &rows.rgb[(50 * 320 + 8) * 3];
+    EXPECT_EQ(row50[0], 255) << "colour (63, 0, 0) shown as 255";
+    EXPECT_EQ(row50[2], 0);
     emu::RgbImage lines = emu::frame_to_rgb(last(), true);
     EXPECT_EQ(lines.height, 400);
+}
+
+// Maximum scan line (09h bits 0-4) repeats each row, 09h bit 7 doubles every
+// scan line on top of it.
+TEST(ScanOut, RowsRepeatForMaximumScanLineAndDoubleScan) {
+    struct Case {
+        uint8_t reg09;
+        int lines_per_row;
+    };
+    const Case cases[] = {{0x40, 1}, {0x41, 2}, {0x43, 4}, {0xC0, 2}, {0xC1, 4}, {0x42, 3}};
+    for (const Case& c : cases) {
+        Machine m;
+        set_unchained_mode(m, 0xE3, {{0x09, c.reg09}, {0x14, 0x00}, {0x17, 0xE3}, {0x13, 0x65}});
+        fill_rows(m, 300);
+        Collect sink;
+        m.set_frame_sink(&sink);
+        wait_for_retrace(m);
+        wait_for_retrace(m);
+        const Frame& f = sink.frames.back();
+        EXPECT_EQ(f.row_scan_lines, c.lines_per_row) << std::hex << int(c.reg09);
+        for (int line = 0; line < 300; line += 7)
+            ASSERT_EQ(pixel(f, line, 8), static_cast<uint8_t>(line / c.lines_per_row + 1))
+                << "09h " << std::hex << int(c.reg09) << std::dec << ", line " << line;
+    }
 }
 
 TEST(ScanOut, AStartAddressNearTheTopWrapsAt64K) {
@@ -235,6 +297,25 @@ TEST(ScanOut, BiosMode13ShowsChainedMemoryAndTextModeIsBlack) {
     EXPECT_NEAR(text.refresh_hz, 70.087, 0.001);
 }
 
+TEST(ScanOut, ASinkSetDuringAFrameGetsWholeFramesOnly) {
+    Machine m;
+    set_unchained_mode(m, 0xE3, kShowMode);
+    fill_rows(m, 200);
+    while (m.scan_line() < 100 || m.scan_line() > 300) m.advance(1'000'000);
+    Collect sink;
+    m.set_frame_sink(&sink);
+    wait_for_retrace(m);
+    EXPECT_TRUE(sink.frames.empty()) << "the frame under way began without the sink";
+    wait_for_retrace(m);
+    ASSERT_EQ(sink.frames.size(), 1u);
+    EXPECT_EQ(sink.frames[0].number + 1, m.frames_completed());
+    EXPECT_EQ(pixel(sink.frames[0], 0, 8), 1);
+    EXPECT_EQ(pixel(sink.frames[0], 399, 8), 200);
+    m.set_frame_sink(nullptr);
+    wait_for_retrace(m);
+    EXPECT_EQ(sink.frames.size(), 1u);
+}
+
 TEST(ScanOut, NoSinkNoFramesButTheCountGoesOn) {
     Machine m;
     set_unchained_mode(m, 0xE3, kShowMode);
@@ -274,11 +355,11 @@ TEST_P(DisplayModes, FrameHasTheModesSizeAndRefresh) {
 }
 
 const Pairs k360 = {{0x00, 0x6B}, {0x01, 0x59}, {0x02, 0x5A}, {0x03, 0x8E}, {0x04, 0x5E}, {0x05, 0x8A}};
-const Pairs k480 = {{0x06, 0x0D}, {0x07, 0x3E}, {0x10, 0xEA}, {0x11, 0xAC}, {0x12, 0xDF},
-                    {0x15, 0xE7}, {0x16, 0x06}};
-const Pairs k376 = {{0x00, 0x6E}, {0x01, 0x5D}, {0x02, 0x5E}, {0x03, 0x91}, {0x04, 0x62}, {0x05, 0x8F},
-                    {0x06, 0x62}, {0x0F, 0x31}, {0x10, 0x37}, {0x11, 0x89}, {0x12, 0x33},
-                    {0x13, 0x2F}, {0x15, 0x3C}, {0x16, 0x5C}};
+const Pairs k480 = {{0x06, 0x0D}, {0x07, 0x3E}, {0x10, 0xEA}, {0x11, 0xAC},
+                    {0x12, 0xDF}, {0x15, 0xE7}, {0x16, 0x06}};
+const Pairs k376 = {{0x00, 0x6E}, {0x01, 0x5D}, {0x02, 0x5E}, {0x03, 0x91}, {0x04, 0x62},
+                    {0x05, 0x8F}, {0x06, 0x62}, {0x0F, 0x31}, {0x10, 0x37}, {0x11, 0x89},
+                    {0x12, 0x33}, {0x13, 0x2F}, {0x15, 0x3C}, {0x16, 0x5C}};
 
 Pairs join(std::initializer_list<Pairs> parts) {
     Pairs all;
@@ -307,8 +388,14 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{7, 0xE7, join({k360, {{0x09, 0x40}}}), 360, 400, 1, kHz28_449},
         ModeCase{8, 0xE7, join({k360, k480, {{0x09, 0x40}, {0x13, 0x2D}}}), 360, 480, 1, kHz28_527},
         ModeCase{9, 0xE7,
-                 join({k360, {{0x09, 0x40}, {0x10, 0x88}, {0x11, 0x85}, {0x12, 0x67}, {0x13, 0x2D},
-                              {0x15, 0x6D}, {0x16, 0xBA}}}),
+                 join({k360,
+                       {{0x09, 0x40},
+                        {0x10, 0x88},
+                        {0x11, 0x85},
+                        {0x12, 0x67},
+                        {0x13, 0x2D},
+                        {0x15, 0x6D},
+                        {0x16, 0xBA}}}),
                  360, 360, 1, kHz28_449},
         ModeCase{10, 0xE7, join({k376, {{0x07, 0x0F}, {0x09, 0x40}}}), 376, 308, 1, 28.322e6 / (920.0 * 356)},
         ModeCase{11, 0xE7, join({k376, {{0x07, 0xF0}, {0x09, 0x60}}}), 376, 564, 1, kHz376}),

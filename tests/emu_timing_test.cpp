@@ -41,10 +41,8 @@ const std::vector<std::pair<uint8_t, uint8_t>> k360x480Mode = {
 // Reads the status until bit 3 is 0 and then until it is 1; returns the reads.
 int wait_for_retrace(Machine& m) {
     int reads = 0;
-    while (++reads, m.in8(kStatus) & kRetrace) {
-    }
-    while (++reads, !(m.in8(kStatus) & kRetrace)) {
-    }
+    while (++reads, m.in8(kStatus) & kRetrace) {}
+    while (++reads, !(m.in8(kStatus) & kRetrace)) {}
     return reads;
 }
 
@@ -115,8 +113,7 @@ TEST(SkipAhead, PollingAnUnchangedStatusCostsAFewReads) {
     // is a handful of reads.
     while (m.scan_line() < 400 || m.scan_line() > 405) m.advance(10'000'000);
     reads = 0;
-    while (++reads, !(m.in8(kStatus) & kRetrace)) {
-    }
+    while (++reads, !(m.in8(kStatus) & kRetrace)) {}
     EXPECT_LE(reads, 3);
     EXPECT_TRUE(m.in_vertical_retrace());
 }
@@ -128,8 +125,7 @@ TEST(SkipAhead, ALoopSeesTheChangeAtTheSamePollAsWithoutSkipping) {
     set_unchained_mode(skipped, 0xE3, kShowMode);
     skipped.advance(3 * kMs);
     Picoseconds start = skipped.now();
-    while (!(skipped.in8(kStatus) & kRetrace)) {
-    }
+    while (!(skipped.in8(kStatus) & kRetrace)) {}
     Picoseconds seen = skipped.now();
     const Picoseconds poll = skipped.profile().port_access;
     EXPECT_EQ((seen - start) % poll, 0);

@@ -7,9 +7,9 @@ namespace {
 
 using emu::Machine;
 
-constexpr uint16_t kAttr = 0x3C0, kAttrRead = 0x3C1, kMisc = 0x3C2, kSeq = 0x3C4, kSeqData = 0x3C5,
-                   kDacRead = 0x3C7, kDacWrite = 0x3C8, kDacData = 0x3C9, kGc = 0x3CE, kCrtc = 0x3D4,
-                   kCrtcData = 0x3D5, kStatus = 0x3DA;
+constexpr uint16_t kAttr = 0x3C0, kAttrRead = 0x3C1, kMisc = 0x3C2, kSeq = 0x3C4, kDacRead = 0x3C7,
+                   kDacWrite = 0x3C8, kDacData = 0x3C9, kGc = 0x3CE, kCrtc = 0x3D4, kCrtcData = 0x3D5,
+                   kStatus = 0x3DA;
 
 class VgaPorts : public ::testing::Test {
 protected:
@@ -27,7 +27,7 @@ TEST_F(VgaPorts, CrtcProtectionKeepsRegisters0To7ButLineCompareBit8) {
     const Case cases[] = {
         {0x00, 0x12, 0x5F}, {0x01, 0x12, 0x4F}, {0x04, 0x12, 0x54},
         {0x06, 0x12, 0xBF}, {0x07, 0x00, 0x0F},  // 1Fh with only bit 4 taken from the write
-        {0x07, 0xFF, 0x1F}, {0x08, 0x12, 0x12},  {0x13, 0x65, 0x65},
+        {0x07, 0xFF, 0x1F}, {0x08, 0x12, 0x12}, {0x13, 0x65, 0x65},
     };
     for (const Case& c : cases) {
         crtc(c.index, c.write);
@@ -90,7 +90,8 @@ TEST_F(VgaPorts, DacStepsAfterThreeComponentsAndKeepsSixBits) {
         uint8_t index;
         uint8_t first_entry;
     };
-    const ReadCase reads[] = {{kDacRead, 255, 255}, {kDacWrite, 255, 254}, {kDacRead, 0, 0}, {kDacWrite, 0, 255}};
+    const ReadCase reads[] = {
+        {kDacRead, 255, 255}, {kDacWrite, 255, 254}, {kDacRead, 0, 0}, {kDacWrite, 0, 255}};
     for (const ReadCase& r : reads) {
         m.out8(r.index_port, r.index);
         for (int k = 0; k < 6; ++k) {
@@ -109,7 +110,8 @@ TEST_F(VgaPorts, UnchainedWritesGoToMaskedPlanesAndReadsToTheSelectedPlane) {
     EXPECT_EQ(m.plane_byte(1, 0x1234), 0x00);
     EXPECT_EQ(m.plane_byte(2, 0x1234), 0xAB);
     EXPECT_EQ(m.plane_byte(3, 0x1234), 0x00);
-    for (int plane = 0; plane < 4; ++plane) m.set_plane_byte(plane, 0x0100, static_cast<uint8_t>(0x10 + plane));
+    for (int plane = 0; plane < 4; ++plane)
+        m.set_plane_byte(plane, 0x0100, static_cast<uint8_t>(0x10 + plane));
     for (uint8_t plane = 0; plane < 4; ++plane) {
         m.out16(kGc, static_cast<uint16_t>(plane << 8 | 0x04));
         EXPECT_EQ(m.vram_read8(0x0100), 0x10 + plane);
@@ -176,17 +178,18 @@ TEST_F(VgaPorts, ModeSet13LoadsTheBiosRegistersPaletteAndClearsMemory) {
     struct Colour {
         uint8_t entry, r, g, b;
     };
-    const Colour colours[] = {{0, 0, 0, 0},          {1, 0, 0, 0x2A},       {6, 0x2A, 0x15, 0},
-                              {15, 0x3F, 0x3F, 0x3F}, {16, 0, 0, 0},         {31, 0x3F, 0x3F, 0x3F},
-                              {32, 0, 0, 0x3F},       {40, 0x3F, 0, 0},      {48, 0, 0x3F, 0},
-                              {104, 0, 0, 0x1C},      {176, 0, 0, 0x10},     {247, 0x0B, 0x0C, 0x10},
+    const Colour colours[] = {{0, 0, 0, 0},           {1, 0, 0, 0x2A},   {6, 0x2A, 0x15, 0},
+                              {15, 0x3F, 0x3F, 0x3F}, {16, 0, 0, 0},     {31, 0x3F, 0x3F, 0x3F},
+                              {32, 0, 0, 0x3F},       {40, 0x3F, 0, 0},  {48, 0, 0x3F, 0},
+                              {104, 0, 0, 0x1C},      {176, 0, 0, 0x10}, {247, 0x0B, 0x0C, 0x10},
                               {248, 0, 0, 0},         {255, 0, 0, 0}};
     for (const Colour& c : colours) {
         EXPECT_EQ(m.dac_component(c.entry, 0), c.r) << int(c.entry);
         EXPECT_EQ(m.dac_component(c.entry, 1), c.g) << int(c.entry);
         EXPECT_EQ(m.dac_component(c.entry, 2), c.b) << int(c.entry);
     }
-    for (int i = 17; i < 32; ++i) EXPECT_GT(m.dac_component(i, 0), m.dac_component(i - 1, 0)) << "grey ramp " << i;
+    for (int i = 17; i < 32; ++i)
+        EXPECT_GT(m.dac_component(i, 0), m.dac_component(i - 1, 0)) << "grey ramp " << i;
 }
 
 TEST_F(VgaPorts, TextModeHasItsOwnTimingAndTheSixteenColours) {

@@ -93,6 +93,17 @@ protected:
     EmuRuntime runtime;
 };
 
+TEST_F(ShowFades, PaletteTableGoesToTheDacWhole) {
+    load_palette_table();
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(machine.dac_component(static_cast<uint8_t>(i), c), palette_table[3 * i + c]) << "colour " << i;
+    mx_get_palette(&saved_palette, 255, 0);
+    EXPECT_EQ(saved_palette.first, 0);
+    EXPECT_EQ(saved_palette.count, 255);
+    EXPECT_TRUE(std::equal(palette_table, palette_table + 3 * 255, saved_palette.colours));
+}
+
 TEST_F(ShowFades, ShowPaletteFadesOutInFifteenStepsAndBackIn) {
     save_show_palette();
     const std::vector<DacWrite> out = traced(fade_out);
@@ -134,6 +145,7 @@ struct SmallPalette {
     int steps;
     int level;
 };
+void PrintTo(const SmallPalette& p, std::ostream* os) { *os << "largest component " << int(p.largest); }
 
 class ShowSmallPaletteFades : public ShowFades, public ::testing::WithParamInterface<SmallPalette> {};
 

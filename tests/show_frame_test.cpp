@@ -164,6 +164,7 @@ struct WholePage {
     int page;  // 0-based
     int frames;
 };
+void PrintTo(const WholePage& p, std::ostream* os) { *os << "page " << p.page + 1 << ", " << p.frames << " frames"; }
 
 class ShowWholePage : public ShowFrameLoop, public ::testing::WithParamInterface<WholePage> {};
 
@@ -255,14 +256,24 @@ TEST_F(ShowFrameLoop, APageEndingBeforeItStartsStillShowsOneFrame) {
 }
 
 TEST_F(ShowFrameLoop, WaitFrameEndsAfterTheStartOfARetraceAndItsBusyLoop) {
+    struct RetraceClock : emu::FrameSink {
+        void on_frame(const emu::Frame& frame) override {
+            ++retraces;
+            last_start = frame.time;
+        }
+        int retraces = 0;
+        emu::Picoseconds last_start = 0;
+    } clock;
+    machine.set_frame_sink(&clock);
     // Start inside a retrace: wait_frame must let it pass and meet the next one.
     while (!machine.in_vertical_retrace()) machine.advance(emu::kPicosecondsPerSecond / 100000);
-    const uint64_t frames_before = machine.frames_completed();
-    const emu::Picoseconds before = machine.now();
+    const int retraces_before = clock.retraces;
     wait_frame();
-    EXPECT_EQ(machine.frames_completed(), frames_before + 1);
+    EXPECT_EQ(clock.retraces, retraces_before + 1);
+    // Then the 10000 counts, and nothing else worth a port access.
     const emu::Picoseconds busy = 10000 * machine.profile().loop_count;
-    EXPECT_GE(machine.now() - before, busy);
+    EXPECT_GE(machine.now() - clock.last_start, busy);
+    EXPECT_LT(machine.now() - clock.last_start, busy + 2 * machine.profile().port_access);
 }
 
 TEST_F(ShowFrameLoop, GlyphsAreConvertedExceptTheUnusedFive) {
@@ -280,6 +291,16 @@ TEST_F(ShowFrameLoop, GlyphsAreConvertedExceptTheUnusedFive) {
             for (int j = 0; j < 24; ++j)
                 EXPECT_EQ(block[2 + plane * 24 + j], glyph_sources[k].pixels[4 * j + plane]) << "glyph " << k;
     }
+}
+
+TEST_F(ShowFrameLoop, BackdropFillsTheSplitScreenAreaOnly) {
+    draw_backdrop();
+    for (int y = 0; y < kBackdropHeight; ++y)
+        for (int x = 0; x < kBackdropWidth; ++x)
+            ASSERT_EQ(video_pixel(machine, 808L * y + x), backdrop_image[y * kBackdropWidth + x]) << x << "," << y;
+    for (int y = 0; y < kBackdropHeight; ++y)
+        for (int x = kBackdropWidth; x < 808; ++x) ASSERT_EQ(video_pixel(machine, 808L * y + x), 0) << x << "," << y;
+    EXPECT_TRUE(scrollable_area_clear());
 }
 
 TEST_F(ShowFrameLoop, TheBlankGlyphClearsWhateverIsUnderIt) {

@@ -225,24 +225,26 @@ TEST_F(ShowProgram, FailedLetterAllocationStopsBeforeTheDisplayIsTouched) {
 }
 
 // Keys pressed at moments spread over a whole run, from the start-up fades to
-// the last page: every run ends as the script says.
-TEST_F(ShowProgram, KeyAtAnyMomentEndsTheShowAfterTheScriptsLastPage) {
-    // Length of one run of the script, measured with a key during page 13.
-    emu::Picoseconds script_end;
+// the last page: every run ends as the script says. (About 8 full runs of the
+// show: the slowest test here.)
+TEST_F(ShowProgram, SlowKeyAtAnyMomentEndsTheShowAfterTheScriptsLastPage) {
+    // Every frame waits for two retraces, so the script lasts at least
+    // 2 x 8409 refreshes of the show's mode: keys before that come during it.
+    double refresh_hz;
     {
         emu::Machine m;
-        EmuRuntime r;
-        r.capture_output(true);
-        KeyDuringPage key(m, 425, 400);
-        m.set_frame_sink(&key);
-        run_program(m, r, show_main);
-        m.set_frame_sink(nullptr);
-        script_end = m.now();
+        pc_bind(&m, &runtime);
+        mx_set_mode(0, 812);
+        refresh_hz = m.refresh_hz();
+        pc_bind(nullptr, nullptr);
     }
-    constexpr int kSamples = 20;
-    for (int s = 0; s < kSamples; ++s) {
-        // Denser at the start: the fades and page 1 are short stretches.
-        const emu::Picoseconds t = s < 4 ? s * kSecond / 4 : script_end * (s - 3) / (kSamples - 3);
+    const auto script_lasts_at_least = static_cast<emu::Picoseconds>(2 * 8409 / refresh_hz * kSecond);
+
+    std::vector<emu::Picoseconds> times = {0, kSecond / 10, kSecond / 4, 2 * kSecond / 5};  // start-up
+    constexpr int kDuringScript = 12;
+    for (int s = 1; s <= kDuringScript; ++s) times.push_back(script_lasts_at_least * s / kDuringScript * 99 / 100);
+
+    for (const emu::Picoseconds t : times) {
         SCOPED_TRACE(::testing::Message() << "key at " << t / (kSecond / 1000) << " ms");
         emu::Machine m;
         EmuRuntime r;
@@ -257,20 +259,17 @@ TEST_F(ShowProgram, KeyAtAnyMomentEndsTheShowAfterTheScriptsLastPage) {
 
         const std::vector<PlayedPage> pages = played_pages(start_writes(m.trace()));
         ASSERT_EQ(pages.size(), 13u);
-        // Pages that ended before the key ran in full; the page under way when
-        // it came ended after its frame; every later page showed one frame.
-        size_t k = 0;
-        while (k < 13 && pages[k].ended < t) {
-            EXPECT_EQ(pages[k].frames, kFullFrames[k]) << "page " << k + 1;
-            ++k;
+        // The page under way when the key came (none while starting up) ended
+        // within a frame of it; pages before it ran in full, pages after it
+        // showed one frame each.
+        const emu::Picoseconds refresh = static_cast<emu::Picoseconds>(kSecond / refresh_hz);
+        int under_way = -1;
+        while (under_way + 1 < 13 && pages[under_way + 1].began <= t) ++under_way;
+        for (int p = 0; p < under_way; ++p) EXPECT_EQ(pages[p].frames, kFullFrames[p]) << "page " << p + 1;
+        if (under_way >= 0 && pages[under_way].frames < kFullFrames[under_way]) {
+            EXPECT_NEAR(static_cast<double>(pages[under_way].ended), static_cast<double>(t), 3.0 * refresh);
         }
-        if (k < 13) {
-            EXPECT_LE(pages[k].frames, kFullFrames[k]);
-        }
-        for (size_t p = k + 1; p < 13; ++p) {
-            EXPECT_EQ(pages[p].frames, 1) << "page " << p + 1;
-            EXPECT_GT(pages[p].began, t);
-        }
+        for (int p = under_way + 1; p < 13; ++p) EXPECT_EQ(pages[p].frames, 1) << "page " << p + 1;
     }
 }
 

@@ -157,13 +157,14 @@ def draw_ring(art):
     cx = (RING_LEFT + RING_RIGHT + 1) / 2
     cy = (RING_TOP + RING_BOTTOM + 1) / 2
     a_out, b_out = (RING_RIGHT - RING_LEFT + 1) / 2, (RING_BOTTOM - RING_TOP + 1) / 2
-    a_in, b_in = a_out * 0.70, b_out * 0.42
+    a_in, b_in = a_out * 0.72, b_out * 0.45
+    lift = 1.2  # the hole sits high: the near side of the ring looks wider
     light = math.radians(-120)  # from the upper left
     for y in range(RING_TOP, RING_BOTTOM + 1):
         for x in range(RING_LEFT, RING_RIGHT + 1):
             dx, dy = x + 0.5 - cx, y + 0.5 - cy
             r_out = (dx / a_out) ** 2 + (dy / b_out) ** 2
-            r_in = (dx / a_in) ** 2 + (dy / b_in) ** 2
+            r_in = (dx / a_in) ** 2 + ((dy + lift) / b_in) ** 2
             if r_out > 1.0 or r_in < 1.0:
                 continue
             theta = math.atan2(dy / b_out, dx / a_out)
@@ -186,6 +187,9 @@ def main():
     drop_shadow(letters, art)
     shade_lettering(letters, art)
     draw_ring(art)
+    print("// The backdrop, 64 rows of 320 pixels, one character each (legend in")
+    print("// backdrop.cpp): '.' black, '=' the top line (178), '1'-'9' the ring's")
+    print("// yellows (71-79), 'a'-'w' the lettering's coppers (201-223).")
     for row in art:
         print('    "%s",' % "".join(row))
 

@@ -4,7 +4,8 @@
 //   render_assets OUTPUT_DIR
 //
 // writes, each scaled up 3 times:
-//   glyphs.png    the 35 letters on a grid, and a line of text set with them
+//   glyphs.png    the 35 letters on a grid
+//   text.png      the script's first page set as the show sets it, unbounced
 //   backdrop.png  the 320x64 backdrop picture
 //   screen.png    a 320x200 mock-up of the show's screen: a line of bouncing
 //                 letters above the backdrop, in the colours shown while the
@@ -79,13 +80,12 @@ bool write_png(const std::string& path, const Image& image, int darkening) {
     return true;
 }
 
-// Each glyph in a cell of 12x16 on a dark grey grid, 9 to a row, then one page
-// of the script set as the show sets it (without the bounce).
+// Each glyph in a cell of 12x16 on a dark grey grid, 9 to a row.
 Image glyph_sheet() {
     constexpr uint8_t kGrid = 8;
     constexpr int kCellWidth = 12, kCellHeight = 16, kPerRow = 9;
     const int rows = (kGlyphCount + kPerRow - 1) / kPerRow;
-    Image image = blank_image(kPerRow * kCellWidth + 1, rows * kCellHeight + 1 + 2 * 16, 0);
+    Image image = blank_image(kPerRow * kCellWidth + 1, rows * kCellHeight + 1, 0);
     for (int y = 0; y <= rows * kCellHeight; ++y)
         for (int x = 0; x <= kPerRow * kCellWidth; ++x)
             if (x % kCellWidth == 0 || y % kCellHeight == 0) put(image, x, y, kGrid);
