@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/options.h"
 #include "host/program.h"
 
 namespace {
@@ -105,6 +106,17 @@ TEST(HostProgram, AKeyAtTheStartEndsTheShowAfterOneFramePerPage) {
     EXPECT_GT(stats.refreshes, 13u * 2) << r.err;
     EXPECT_GT(stats.virtual_seconds, 0.0) << r.err;
     EXPECT_LT(stats.virtual_seconds, 5.0) << r.err;
+}
+
+// Headless, the key goes in during the script's last page: the show ends
+// within a few seconds of it, having played the script once, not twice.
+TEST(HostProgram, HeadlessPlaysTheScriptOnceAndEnds) {
+    ProgramRun r = run({"--headless", "--stats"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("ZOREZEZI RUZUZ ORID"), std::string::npos) << r.out;
+    double key = host::default_key_time_seconds();
+    EXPECT_GT(stats_of(r.err).virtual_seconds, key) << r.err;
+    EXPECT_LT(stats_of(r.err).virtual_seconds, key + 10.0) << r.err;
 }
 
 TEST(HostProgram, LengthStopsTheMachineAndTheBannerIsStillPrinted) {
