@@ -73,8 +73,8 @@ public:
     }
 
 private:
-    // The show changes its picture every second refresh at most, and not at
-    // all while it fades or waits: an unchanged picture is not sent again.
+    // While the letters scroll the picture changes every second refresh, and
+    // not at all while the show waits: an unchanged picture is not sent again.
     void update_texture(const emu::Frame& frame) {
         // One scan line per pixel row where rows are doubled: stretched to 4:3
         // with nearest scaling it looks the same as every scan line, and it is
