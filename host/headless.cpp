@@ -95,6 +95,38 @@ private:
     std::string error_;
 };
 
+// Writes what the show printed while its output was held back.
+void release_held_output(EmuRuntime& runtime) {
+    const std::string& out = runtime.captured_stdout();
+    const std::string& err = runtime.captured_stderr();
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+    std::fwrite(err.data(), 1, err.size(), stderr);
+}
+
+// Finishes the recording and reports the files; returns the exit status.
+int finish_outputs(const Options& options, ShowSession& session, Recorder* recorder, const HeadlessSink* sink,
+                   int status) {
+    if (sink && sink->failed()) {
+        std::fprintf(stderr, "scroller: %s\n", sink->error().c_str());
+        return 1;
+    }
+    if (recorder && !recorder->finish()) {
+        std::fprintf(stderr, "scroller: %s\n", recorder->error().c_str());
+        return 1;
+    }
+    if (recorder) std::fprintf(stderr, "scroller: recorded %s\n", options.record_path.c_str());
+    if (sink && options.screenshot_at) {
+        if (!sink->screenshot_done()) {
+            std::fprintf(stderr, "scroller: no screenshot: the show ended at %.3f s, before %.3f s\n",
+                         virtual_to_seconds(session.machine().now()), *options.screenshot_at);
+            return 1;
+        }
+        std::fprintf(stderr, "scroller: saved %s\n", options.screenshot_path.c_str());
+    }
+    return status;
+}
+
 }  // namespace
 
 int run_headless(const Options& options) {
@@ -121,33 +153,10 @@ int run_headless(const Options& options) {
     session.runtime().capture_output(hold_output);
     ProgramResult result = session.run(sink ? &*sink : nullptr);
     if (sink) sink->end_progress();
-    if (hold_output) {
-        const std::string& out = session.runtime().captured_stdout();
-        const std::string& err = session.runtime().captured_stderr();
-        std::fwrite(out.data(), 1, out.size(), stdout);
-        std::fflush(stdout);
-        std::fwrite(err.data(), 1, err.size(), stderr);
-    }
+    if (hold_output) release_held_output(session.runtime());
 
-    int status = ShowSession::exit_status(result);
-    if (sink && sink->failed()) {
-        std::fprintf(stderr, "scroller: %s\n", sink->error().c_str());
-        status = 1;
-    } else if (recorder && !recorder->finish()) {
-        std::fprintf(stderr, "scroller: %s\n", recorder->error().c_str());
-        status = 1;
-    } else if (recorder) {
-        std::fprintf(stderr, "scroller: recorded %s\n", options.record_path.c_str());
-    }
-    if (options.screenshot_at && !(sink && sink->failed())) {
-        if (sink->screenshot_done()) {
-            std::fprintf(stderr, "scroller: saved %s\n", options.screenshot_path.c_str());
-        } else {
-            std::fprintf(stderr, "scroller: no screenshot: the show ended at %.3f s, before %.3f s\n",
-                         virtual_to_seconds(session.machine().now()), *options.screenshot_at);
-            status = 1;
-        }
-    }
+    int status = finish_outputs(options, session, recorder.get(), sink ? &*sink : nullptr,
+                                ShowSession::exit_status(result));
     if (options.stats) session.print_stats(stderr);
     return status;
 }
