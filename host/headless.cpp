@@ -1,5 +1,6 @@
 // The show without a window: as fast as the host allows, optionally recording
 // every refresh or saving the one on screen at a given time.
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,7 +17,6 @@ namespace host {
 
 namespace {
 
-constexpr uint8_t kTextMode = 0x03;
 constexpr auto kProgressInterval = std::chrono::milliseconds(500);
 
 // Receives the refreshes of a headless run.
@@ -41,11 +41,13 @@ public:
 
     // Ends the progress line, if one was shown.
     void end_progress() {
-        if (progress_shown_) std::fputc('\n', stderr);
+        if (!progress_shown_) return;
+        print_progress();
+        std::fputc('\n', stderr);
         progress_shown_ = false;
-        progress_ = false;
     }
 
+    bool shows_progress() const { return progress_; }
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
     bool screenshot_done() const { return screenshot_done_; }
@@ -65,18 +67,18 @@ private:
 
     void show_progress(const emu::Frame& frame) {
         if (!progress_) return;
-        // The show has gone back to text mode: its banner follows on the terminal.
-        if (machine_.bios_mode() == kTextMode) {
-            end_progress();
-            return;
-        }
+        ++recorded_;
+        last_time_ = frame.time;
         auto now = std::chrono::steady_clock::now();
         if (progress_shown_ && now - last_progress_ < kProgressInterval) return;
         last_progress_ = now;
         progress_shown_ = true;
+        print_progress();
+    }
+
+    void print_progress() {
         std::fprintf(stderr, "\rscroller: recording %s: %.1f s of the show, %llu refreshes ",
-                     options_.record_path.c_str(), virtual_to_seconds(frame.time),
-                     static_cast<unsigned long long>(frame.number + 1));
+                     options_.record_path.c_str(), virtual_to_seconds(last_time_), recorded_);
         std::fflush(stderr);
     }
 
@@ -85,15 +87,52 @@ private:
     Recorder* recorder_;
     bool progress_;
     bool progress_shown_ = false;
+    unsigned long long recorded_ = 0;
+    emu::Picoseconds last_time_ = 0;
     std::chrono::steady_clock::time_point last_progress_{};
     std::optional<emu::Picoseconds> screenshot_at_;
     bool screenshot_done_ = false;
     std::string error_;
 };
 
+// Writes what the show printed while its output was held back.
+void release_held_output(EmuRuntime& runtime) {
+    const std::string& out = runtime.captured_stdout();
+    const std::string& err = runtime.captured_stderr();
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+    std::fwrite(err.data(), 1, err.size(), stderr);
+}
+
+// Finishes the recording and reports the files; returns the exit status.
+int finish_outputs(const Options& options, ShowSession& session, Recorder* recorder, const HeadlessSink* sink,
+                   int status) {
+    if (sink && sink->failed()) {
+        std::fprintf(stderr, "scroller: %s\n", sink->error().c_str());
+        return 1;
+    }
+    if (recorder && !recorder->finish()) {
+        std::fprintf(stderr, "scroller: %s\n", recorder->error().c_str());
+        return 1;
+    }
+    if (recorder) std::fprintf(stderr, "scroller: recorded %s\n", options.record_path.c_str());
+    if (sink && options.screenshot_at) {
+        if (!sink->screenshot_done()) {
+            std::fprintf(stderr, "scroller: no screenshot: the show ended at %.3f s, before %.3f s\n",
+                         virtual_to_seconds(session.machine().now()), *options.screenshot_at);
+            return 1;
+        }
+        std::fprintf(stderr, "scroller: saved %s\n", options.screenshot_path.c_str());
+    }
+    return status;
+}
+
 }  // namespace
 
 int run_headless(const Options& options) {
+    // A file that outgrows a size limit fails its write (EFBIG) like a full
+    // disk, instead of ending the process with the temporary file left behind.
+    signal(SIGXFSZ, SIG_IGN);
     ShowSession session(options, true);
 
     std::unique_ptr<Recorder> recorder;
@@ -107,28 +146,17 @@ int run_headless(const Options& options) {
 
     std::optional<HeadlessSink> sink;
     if (recorder || options.screenshot_at) sink.emplace(session.machine(), options, recorder.get());
+    // The progress line shares the terminal with the banner: the banner is held
+    // back until the line is finished. (Headless, the show runs far faster than
+    // real time, so the banner's pause could not be seen anyway.)
+    bool hold_output = sink && sink->shows_progress();
+    session.runtime().capture_output(hold_output);
     ProgramResult result = session.run(sink ? &*sink : nullptr);
     if (sink) sink->end_progress();
+    if (hold_output) release_held_output(session.runtime());
 
-    int status = ShowSession::exit_status(result);
-    if (sink && sink->failed()) {
-        std::fprintf(stderr, "scroller: %s\n", sink->error().c_str());
-        status = 1;
-    } else if (recorder && !recorder->finish()) {
-        std::fprintf(stderr, "scroller: %s\n", recorder->error().c_str());
-        status = 1;
-    } else if (recorder) {
-        std::fprintf(stderr, "scroller: recorded %s\n", options.record_path.c_str());
-    }
-    if (options.screenshot_at && !(sink && sink->failed())) {
-        if (sink->screenshot_done()) {
-            std::fprintf(stderr, "scroller: saved %s\n", options.screenshot_path.c_str());
-        } else {
-            std::fprintf(stderr, "scroller: no screenshot: the show ended at %.3f s, before %.3f s\n",
-                         virtual_to_seconds(session.machine().now()), *options.screenshot_at);
-            status = 1;
-        }
-    }
+    int status = finish_outputs(options, session, recorder.get(), sink ? &*sink : nullptr,
+                                ShowSession::exit_status(result));
     if (options.stats) session.print_stats(stderr);
     return status;
 }

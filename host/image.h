@@ -37,8 +37,14 @@ struct IndexedPicture {
 };
 IndexedPicture frame_indexed_picture(const emu::Frame& frame, bool scanlines_asked);
 
-// Nearest-neighbour resampling to another size (a recording keeps the size of
-// its first picture when the mode changes).
+// The picture size of a video or GIF recording, which cannot change size in
+// the middle: that of the show's mode (320x200, or 320x400 with every scan
+// line). Pictures of another mode (text mode before and after the show) are
+// resampled to it.
+constexpr int kRecordingWidth = 320;
+constexpr int recording_height(bool scanlines_asked) { return scanlines_asked ? 400 : 200; }
+
+// Nearest-neighbour resampling to another size.
 emu::RgbImage resize_nearest(const emu::RgbImage& image, int width, int height);
 IndexedPicture resize_nearest(const IndexedPicture& picture, int width, int height);
 

@@ -176,10 +176,12 @@ ParseResult parse_options(const std::vector<std::string>& args) { return Parser(
 // start-address change). Start-up (two retrace waits, a fade of 15 steps, the
 // backdrop drawn pixel by pixel, a fade of 15 steps) takes about 35 refreshes
 // plus the drawing time. Pages 1-12 run 7,983 frames plus one retrace wait at
-// each page start: 15,978 refreshes; page 13 runs 426 frames, 852 refreshes.
-// Page 13 thus spans roughly 228.5 s to 240.6 s of virtual time; the key goes
-// in the middle, a few seconds clear of either end.
-double default_key_time_seconds() { return 234.5; }
+// each page start: 15,978 refreshes; page 13 runs 426 frames, 852 refreshes,
+// 12.2 s. Page 13 thus starts about 228.5 s after power-on plus the time the
+// backdrop takes to draw; on the emulated machines it runs from 229.1 s to
+// 241.0 s (fast) and from 229.4 s to 241.5 s (386). The key goes in the middle,
+// about six seconds clear of either end.
+double default_key_time_seconds() { return 235.0; }
 
 std::string help_text() {
     std::ostringstream s;

@@ -55,14 +55,10 @@ public:
 
     bool add(const emu::Frame& frame) override {
         if (!error().empty()) return false;
-        emu::RgbImage picture = frame_picture(frame, scanlines_);
-        if (count_ == 0) {
-            width_ = picture.width;
-            height_ = picture.height;
-        }
+        // Each picture at its own size: a file per refresh can show the mode as it was.
         std::string path = (std::filesystem::path(folder_) / folder_frame_name(count_)).string();
         std::string error;
-        if (!write_png(path, resize_nearest(picture, width_, height_), error)) return fail(error);
+        if (!write_png(path, frame_picture(frame, scanlines_), error)) return fail(error);
         ++count_;
         return true;
     }
@@ -73,8 +69,6 @@ private:
     std::string folder_;
     bool scanlines_;
     long count_ = 0;
-    int width_ = 0;
-    int height_ = 0;
 };
 
 // --- An animated GIF ------------------------------------------------------------
@@ -92,23 +86,29 @@ public:
     ~GifRecorder() override { close_file(); }
 
     bool start() override {
+        // Opened here rather than by giflib, which would make it private to us.
+        int fd = open(target_.temp_path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) return fail(file_error(target_.final_path(), errno));
         int error = 0;
-        gif_ = EGifOpenFileName(target_.temp_path().c_str(), false, &error);
-        if (!gif_) return fail(target_.final_path() + ": " + gif_error(error));
+        gif_ = EGifOpenFileHandle(fd, &error);
+        if (!gif_) {
+            close(fd);
+            return fail(target_.final_path() + ": " + gif_error(error));
+        }
         EGifSetGifVersion(gif_, true);
         return true;
     }
 
     bool add(const emu::Frame& frame) override {
         if (!error().empty() || !gif_) return false;
-        IndexedPicture picture = frame_indexed_picture(frame, scanlines_);
-        if (!pending_) {
+        IndexedPicture picture =
+            resize_nearest(frame_indexed_picture(frame, scanlines_), kRecordingWidth, recording_height(scanlines_));
+        if (!pending_ && !written_) {
             origin_ = frame.time;
             if (EGifPutScreenDesc(gif_, picture.width, picture.height, 8, 0, nullptr) == GIF_ERROR) {
                 return fail_gif();
             }
         } else {
-            picture = resize_nearest(picture, pending_->width, pending_->height);
             if (picture.pixels == pending_->pixels && picture.colours == pending_->colours) {
                 last_time_ = frame.time;
                 last_period_ = refresh_period(frame);
@@ -243,6 +243,12 @@ bool ffmpeg_on_path() {
     return false;
 }
 
+std::string describe_exit(int status) {
+    if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return std::string("killed by ") + strsignal(WTERMSIG(status));
+    return "wait status " + std::to_string(status);
+}
+
 class Mp4Recorder : public Recorder {
 public:
     Mp4Recorder(std::string path, bool scanlines) : target_(std::move(path)), scanlines_(scanlines) {}
@@ -260,13 +266,9 @@ public:
 
     bool add(const emu::Frame& frame) override {
         if (!error().empty()) return false;
-        emu::RgbImage picture = frame_picture(frame, scanlines_);
-        if (pipe_ < 0) {
-            width_ = picture.width;
-            height_ = picture.height;
-            if (!start_encoder(frame.refresh_hz)) return false;
-        }
-        picture = resize_nearest(picture, width_, height_);
+        emu::RgbImage picture =
+            resize_nearest(frame_picture(frame, scanlines_), kRecordingWidth, recording_height(scanlines_));
+        if (pipe_ < 0 && !start_encoder(picture.width, picture.height, frame.refresh_hz)) return false;
         return write_all(picture.rgb.data(), picture.rgb.size());
     }
 
@@ -275,16 +277,16 @@ public:
         if (pipe_ < 0) return fail(target_.final_path() + ": no picture to record");
         int status = stop_encoder();
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            return fail(target_.final_path() + ": ffmpeg failed (status " + std::to_string(status) + ")");
+            return fail(target_.final_path() + ": ffmpeg failed (" + describe_exit(status) + ")");
         }
         if (!target_.commit()) return fail(target_.error());
         return true;
     }
 
 private:
-    bool start_encoder(double refresh_hz) {
+    bool start_encoder(int width, int height, double refresh_hz) {
         char size[32], rate[32];
-        std::snprintf(size, sizeof size, "%dx%d", width_, height_);
+        std::snprintf(size, sizeof size, "%dx%d", width, height);
         std::snprintf(rate, sizeof rate, "%.3f", refresh_hz > 0.0 ? refresh_hz : 70.086);
         std::vector<std::string> args = {
             "ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
@@ -324,7 +326,7 @@ private:
                 int error = errno;
                 int status = stop_encoder();
                 return fail(target_.final_path() + ": ffmpeg stopped taking pictures (" + std::strerror(error) +
-                            ", status " + std::to_string(status) + ")");
+                            ", " + describe_exit(status) + ")");
             }
             data += n;
             size -= static_cast<size_t>(n);
@@ -351,8 +353,6 @@ private:
     bool scanlines_;
     int pipe_ = -1;
     pid_t child_ = -1;
-    int width_ = 0;
-    int height_ = 0;
 };
 
 }  // namespace

@@ -33,7 +33,10 @@ ShowSession::ShowSession(const Options& options, bool press_default_key) : machi
 }
 
 ProgramResult ShowSession::run(emu::FrameSink* sink) {
-    machine_.set_frame_sink(sink);
+    // Without a sink the machine makes no pictures (and runs faster).
+    counted_ = sink != nullptr;
+    counter_.next = sink;
+    machine_.set_frame_sink(sink ? &counter_ : nullptr);
     auto start = std::chrono::steady_clock::now();
     ProgramResult result = run_program(machine_, runtime_, show_main);
     runtime_.flush();
@@ -45,8 +48,11 @@ ProgramResult ShowSession::run(emu::FrameSink* sink) {
 void ShowSession::print_stats(std::FILE* out) {
     double wall = std::chrono::duration<double>(wall_).count();
     double virtual_seconds = virtual_to_seconds(machine_.now());
+    // Refreshes shown: those that reached the window or the files; without
+    // either, the refreshes that the machine completed.
+    uint64_t refreshes = counted_ ? counter_.count : machine_.frames_completed();
     std::fprintf(out, "scroller: %llu refreshes shown, %.3f s virtual, %.3f s wall, %.2fx real time\n",
-                 static_cast<unsigned long long>(machine_.frames_completed()), virtual_seconds, wall,
+                 static_cast<unsigned long long>(refreshes), virtual_seconds, wall,
                  wall > 0.0 ? virtual_seconds / wall : 0.0);
 }
 

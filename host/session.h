@@ -35,8 +35,21 @@ public:
     static int exit_status(const ProgramResult& result) { return result.aborted ? result.status : 0; }
 
 private:
+    // Counts the refreshes that reach the host's sink.
+    class CountingSink : public emu::FrameSink {
+    public:
+        void on_frame(const emu::Frame& frame) override {
+            ++count;
+            if (next) next->on_frame(frame);
+        }
+        emu::FrameSink* next = nullptr;
+        uint64_t count = 0;
+    };
+
     emu::Machine machine_;
     EmuRuntime runtime_;
+    CountingSink counter_;
+    bool counted_ = false;
     std::chrono::steady_clock::duration wall_{};
 };
 

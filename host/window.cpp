@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -56,30 +57,51 @@ public:
     void on_frame(const emu::Frame& frame) override {
         if (closed_) return;
         last_frame_ = frame;
-        draw(frame);
+        update_texture(frame);
         wait_until(pacer_.due(frame.time, FramePacer::Clock::now()));
-        SDL_RenderPresent(renderer_);
+        if (needs_present_) present();
         handle_events(0);
     }
 
     bool closed() const { return closed_; }
+    uint64_t presents() const { return presents_; }
+
+    // The renderer SDL chose, for --stats.
+    std::string renderer_name() const {
+        SDL_RendererInfo info{};
+        return SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "unknown";
+    }
 
 private:
-    void draw(const emu::Frame& frame) {
-        // Every scan line: the window shows what the monitor shows.
-        emu::RgbImage picture = emu::frame_to_rgb(frame, true);
+    // While the letters scroll the picture changes every second refresh, and
+    // not at all while the show waits: an unchanged picture is not sent again.
+    void update_texture(const emu::Frame& frame) {
+        // One scan line per pixel row where rows are doubled: stretched to 4:3
+        // with nearest scaling it looks the same as every scan line, and it is
+        // half the pixels to send.
+        emu::RgbImage picture = frame_picture(frame, false);
         if (picture.width <= 0 || picture.height <= 0) return;
-        if (!texture_ || picture.width != texture_width_ || picture.height != texture_height_) {
+        if (texture_ && picture.width == shown_.width && picture.height == shown_.height &&
+            picture.rgb == shown_.rgb) {
+            return;
+        }
+        if (!texture_ || picture.width != shown_.width || picture.height != shown_.height) {
             texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
                                              picture.width, picture.height));
-            texture_width_ = picture.width;
-            texture_height_ = picture.height;
             if (!texture_) return;
         }
         SDL_UpdateTexture(texture_.get(), nullptr, picture.rgb.data(), picture.width * 3);
+        shown_ = std::move(picture);
+        needs_present_ = true;
+    }
+
+    void present() {
+        needs_present_ = false;
+        ++presents_;
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_.get(), nullptr, nullptr);
+        if (texture_) SDL_RenderCopy(renderer_, texture_.get(), nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
     }
 
     // Handles window events until `due`, sleeping in between.
@@ -109,6 +131,9 @@ private:
             close();
         } else if (event.type == SDL_KEYDOWN) {
             key(event.key);
+        } else if (event.type == SDL_WINDOWEVENT) {
+            // Shown again, resized, or full screen toggled: draw the picture afresh.
+            needs_present_ = true;
         }
     }
 
@@ -155,8 +180,9 @@ private:
     SDL_Renderer* renderer_;
     bool scanlines_;
     std::unique_ptr<SDL_Texture, WindowDeleter> texture_;
-    int texture_width_ = 0;
-    int texture_height_ = 0;
+    emu::RgbImage shown_;  // the picture in the texture
+    bool needs_present_ = false;
+    uint64_t presents_ = 0;
     FramePacer pacer_;
     emu::Frame last_frame_;
     bool closed_ = false;
@@ -177,10 +203,28 @@ void window_size(int& width, int& height) {
 
 }  // namespace
 
+// SDL falls back to drivers that show nothing when the display cannot be
+// reached; those count as no window unless SDL_VIDEODRIVER asks for them.
+bool invisible_driver_chosen() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return true;
+    std::string name = driver;
+    if (name != "offscreen" && name != "dummy") return false;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return !asked || name != asked;
+}
+
 int run_window(const Options& options) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    // Only DISPLAY named: go straight to X11 rather than let a Wayland probe
+    // complain about a session that is not there.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!wayland || !*wayland) && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    bool initialised = SDL_Init(SDL_INIT_VIDEO) == 0;
+    if (!initialised || invisible_driver_chosen()) {
+        std::string reason = initialised ? "no display could be reached" : SDL_GetError();
         std::fprintf(stderr, "scroller: cannot open a window (%s); use --headless or --record FILE\n",
-                     SDL_GetError());
+                     reason.c_str());
+        SDL_Quit();
         return 1;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -211,6 +255,11 @@ int run_window(const Options& options) {
         // The sink's texture goes before the renderer.
         WindowSink sink(session.machine(), window.get(), renderer.get(), options.scanlines);
         result = session.run(&sink);
+        if (options.stats) {
+            std::fprintf(stderr, "scroller: %llu pictures drawn by SDL's %s renderer on its %s video driver\n",
+                         static_cast<unsigned long long>(sink.presents()), sink.renderer_name().c_str(),
+                         SDL_GetCurrentVideoDriver());
+        }
     }
     if (options.stats) session.print_stats(stderr);
 

@@ -292,21 +292,22 @@ TEST_F(HostGif, EveryPictureCarriesTheDacOfItsRefresh) {
     auto recorder = host::make_recorder(host::RecordKind::gif, path("show.gif"), false);
     ASSERT_TRUE(recorder->start()) << recorder->error();
     std::vector<emu::Frame> frames;
-    for (int n = 0; n < 4; ++n) frames.push_back(simple_frame(n, n * 11));
+    for (int n = 0; n < 4; ++n) frames.push_back(simple_frame(n, n * 11, 320, 200));
     for (auto& f : frames) ASSERT_TRUE(recorder->add(f)) << recorder->error();
     ASSERT_TRUE(recorder->finish()) << recorder->error();
     recorder.reset();
     EXPECT_EQ(files(), std::vector<std::string>{"show.gif"});
+    EXPECT_NE(fs::status(path("show.gif")).permissions() & fs::perms::group_read, fs::perms::none);
 
     int width = 0, height = 0;
     std::vector<GifFrame> gif = read_gif(path("show.gif"), width, height);
-    EXPECT_EQ(width, 8);
-    EXPECT_EQ(height, 6);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 200);
     ASSERT_EQ(gif.size(), frames.size());
     for (size_t n = 0; n < gif.size(); ++n) {
         SCOPED_TRACE(n);
         EXPECT_EQ(gif[n].colours, colours_of(frames[n].palettes[0]));
-        ASSERT_EQ(gif[n].width * gif[n].height, 48);
+        ASSERT_EQ(gif[n].width * gif[n].height, 320 * 200);
         host::IndexedPicture expected = host::frame_indexed_picture(frames[n], false);
         EXPECT_EQ(gif[n].pixels, expected.pixels);
         EXPECT_TRUE(gif[n].delay == 1 || gif[n].delay == 2) << gif[n].delay;
@@ -321,8 +322,8 @@ TEST_F(HostGif, ComposedPicturesAndDelaysMatchTheRefreshes) {
     std::vector<emu::Frame> frames;
     for (int n = 0; n < kRefreshes; ++n) {
         int step = n / 2;  // a new picture every second refresh, as the show makes them
-        frames.push_back(test_frame(n, 16, 10, test_dac(3), [step](int x, int y) {
-            return (x == step % 16 && y >= 2 && y < 5) ? 200 : (y >= 7 ? 100 + x : 0);
+        frames.push_back(test_frame(n, 320, 200, test_dac(3), [step](int x, int y) {
+            return (x / 8 == step % 40 && y >= 20 && y < 32) ? 200 : (y >= 136 ? 100 + x % 64 : 0);
         }));
     }
     auto recorder = host::make_recorder(host::RecordKind::gif, path("show.gif"), false);
@@ -350,6 +351,27 @@ TEST_F(HostGif, ComposedPicturesAndDelaysMatchTheRefreshes) {
     }
     // 40 refreshes at 70.086 Hz: 57.07 hundredths of a second.
     EXPECT_EQ(total_delay, 57);
+}
+
+// The GIF has the size of the show's mode from its first picture on, even when
+// the machine still shows text mode (720x400, rows of 16 scan lines) then.
+TEST_F(HostGif, OtherModesAreResampledToTheShowsSize) {
+    emu::Frame text = test_frame(0, 720, 200, test_dac(0), [](int x, int) { return x < 360 ? 1 : 2; });
+    text.row_scan_lines = 16;
+    for (size_t p = 0; p < text.pixels.size(); ++p) text.pixels[p] = p % 720 < 360 ? 1 : 2;
+    auto recorder = host::make_recorder(host::RecordKind::gif, path("show.gif"), false);
+    ASSERT_TRUE(recorder->start());
+    ASSERT_TRUE(recorder->add(text));
+    ASSERT_TRUE(recorder->add(simple_frame(1, 4, 320, 200)));
+    ASSERT_TRUE(recorder->finish()) << recorder->error();
+    int width = 0, height = 0;
+    std::vector<GifFrame> gif = read_gif(path("show.gif"), width, height);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 200);
+    ASSERT_EQ(gif.size(), 2u);
+    ASSERT_EQ(gif[0].pixels.size(), 320u * 200);
+    EXPECT_EQ(gif[0].pixels[159], 1);
+    EXPECT_EQ(gif[0].pixels[160], 2);
 }
 
 TEST_F(HostGif, FailedWriteLeavesNoFile) {
@@ -396,15 +418,15 @@ TEST_F(HostFolder, OnePngPerRefreshNumberedFromZero) {
     EXPECT_EQ(last.rgb, expected.rgb);
 }
 
-TEST_F(HostFolder, ANewModeKeepsTheFirstPictureSize) {
+TEST_F(HostFolder, EachPictureKeepsItsOwnSize) {
     auto recorder = host::make_recorder(host::RecordKind::folder, dir_.string(), false);
     ASSERT_TRUE(recorder->start());
     ASSERT_TRUE(recorder->add(simple_frame(0, 0, 8, 6)));
     ASSERT_TRUE(recorder->add(simple_frame(1, 0, 16, 12)));
     ASSERT_TRUE(recorder->finish());
     DecodedPng second = read_png(path("frame-000001.png"));
-    EXPECT_EQ(second.width, 8);
-    EXPECT_EQ(second.height, 6);
+    EXPECT_EQ(second.width, 16);
+    EXPECT_EQ(second.height, 12);
 }
 
 TEST_F(HostFolder, MissingFolderFailsAtStart) {

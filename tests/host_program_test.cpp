@@ -1,0 +1,183 @@
+// The scroller program end to end, headless: exit statuses and messages, the
+// key that ends the show, the banner on standard output, screenshots.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/options.h"
+#include "host/program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+ProgramRun run(const std::vector<std::string>& args) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int status = host::scroller_main(args);
+    std::fflush(stdout);
+    ProgramRun r{status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+    return r;
+}
+
+struct Stats {
+    unsigned long long refreshes = 0;
+    double virtual_seconds = -1;
+};
+
+// The --stats line among the messages on stderr.
+Stats stats_of(const std::string& err) {
+    Stats s;
+    auto at = err.find("refreshes shown");
+    if (at == std::string::npos) return s;
+    auto line = err.rfind("scroller: ", at);
+    if (line == std::string::npos) return s;
+    std::sscanf(err.c_str() + line, "scroller: %llu refreshes shown, %lf s virtual", &s.refreshes, &s.virtual_seconds);
+    return s;
+}
+
+// Keeps an environment variable unset for a test's duration.
+class UnsetEnv {
+public:
+    explicit UnsetEnv(const char* name) : name_(name) {
+        if (const char* v = std::getenv(name)) old_ = v;
+        unsetenv(name);
+    }
+    ~UnsetEnv() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(HostProgram, BadCommandLinesExitWithStatusTwoAndOneLine) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--frobnicate"}, {"--key-at", "x"}, {"--length", "-2"}, {"--length"},
+        {"--machine", "no-such-machine"}, {"--record", "show.webm"}, {"--screenshot", "a.bmp", "--at", "1"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        ProgramRun r = run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.out.empty());
+        ASSERT_FALSE(r.err.empty());
+        EXPECT_EQ(r.err.rfind("scroller: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+}
+
+TEST(HostProgram, HelpGoesToStandardOutput) {
+    ProgramRun r = run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("--record"), std::string::npos);
+    EXPECT_TRUE(r.err.empty());
+}
+
+TEST(HostProgram, WithoutADisplayTheWindowIsRefusedNamingTheAlternatives) {
+    UnsetEnv display("DISPLAY"), wayland("WAYLAND_DISPLAY");
+    ProgramRun r = run({});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--record"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+}
+
+// A key waiting from the start lets every page show one frame: the show fades
+// in, runs 13 frames, fades out and prints its banner within a few seconds.
+TEST(HostProgram, AKeyAtTheStartEndsTheShowAfterOneFramePerPage) {
+    ProgramRun r = run({"--headless", "--key-at", "0", "--stats"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("ZOREZEZI RUZUZ ORID"), std::string::npos) << r.out;
+    Stats stats = stats_of(r.err);
+    EXPECT_GT(stats.refreshes, 13u * 2) << r.err;
+    EXPECT_GT(stats.virtual_seconds, 0.0) << r.err;
+    EXPECT_LT(stats.virtual_seconds, 5.0) << r.err;
+}
+
+// Headless, the key goes in during the script's last page: the show ends
+// within a few seconds of it, having played the script once, not twice.
+TEST(HostProgram, HeadlessPlaysTheScriptOnceAndEnds) {
+    ProgramRun r = run({"--headless", "--stats"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("ZOREZEZI RUZUZ ORID"), std::string::npos) << r.out;
+    double key = host::default_key_time_seconds();
+    EXPECT_GT(stats_of(r.err).virtual_seconds, key) << r.err;
+    EXPECT_LT(stats_of(r.err).virtual_seconds, key + 10.0) << r.err;
+}
+
+TEST(HostProgram, LengthStopsTheMachineAndTheBannerIsStillPrinted) {
+    ProgramRun r = run({"--headless", "--length", "1.5", "--stats"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("ZOREZEZI RUZUZ ORID"), std::string::npos) << r.out;
+    EXPECT_NEAR(stats_of(r.err).virtual_seconds, 1.5, 0.2) << r.err;
+}
+
+class HostProgramFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("host_program_" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    fs::path dir_;
+};
+
+// Two seconds in, the backdrop has faded in below the split: the screenshot
+// is 320x200 and its bottom rows are not black while its top rows show the
+// scroller's black background.
+TEST_F(HostProgramFiles, ScreenshotAtATimeShowsTheBackdrop) {
+    ProgramRun r = run({"--screenshot", path("shot.png"), "--at", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path("shot.png").c_str()));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    EXPECT_EQ(image.width, 320u);
+    EXPECT_EQ(image.height, 200u);
+    long lit_bottom = 0;
+    for (size_t i = 136 * 320 * 3; i < rgb.size(); ++i) lit_bottom += rgb[i] != 0;
+    EXPECT_GT(lit_bottom, 1000);
+    EXPECT_EQ(r.err.find("no screenshot"), std::string::npos);
+}
+
+TEST_F(HostProgramFiles, AScreenshotAfterTheEndIsAnErrorAndNoFile) {
+    ProgramRun r = run({"--screenshot", path("late.png"), "--at", "30", "--length", "1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no screenshot"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(HostProgramFiles, RecordingIntoAFolderNumbersEveryRefresh) {
+    ProgramRun r = run({"--record", dir_.string(), "--length", "0.2", "--stats"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Stats stats = stats_of(r.err);
+    EXPECT_GE(stats.refreshes, 10u) << r.err;  // 0.2 s at 70 Hz: 14 refreshes
+    // One picture per refresh shown, numbered from 0, nothing else.
+    for (unsigned long long n = 0; n < stats.refreshes; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06llu.png", n);
+        EXPECT_TRUE(fs::exists(dir_ / name)) << name;
+    }
+    EXPECT_EQ(static_cast<unsigned long long>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator())),
+              stats.refreshes);
+}
+
+}  // namespace
