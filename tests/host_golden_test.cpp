@@ -1,0 +1,141 @@
+// Golden refreshes: the whole show on the emulated PC, pictures taken at fixed
+// virtual times and compared by hash with tests/golden/refreshes.txt.
+//
+// After a deliberate change to what the show looks like, regenerate with
+//   SCROLLER_UPDATE_GOLDENS=1 build/tests/unit_tests --gtest_filter='HostGolden*'
+// which rewrites the file and saves the pictures as golden-*.png in the
+// current folder: look at them before committing the new hashes. A failing
+// comparison saves the pictures it got the same way.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "emu/frame.h"
+#include "emu/machine.h"
+#include "host/image.h"
+#include "platform/emu/runtime.h"
+#include "show/show.h"
+
+namespace {
+
+struct Golden {
+    const char* name;
+    double seconds;  // the refresh completed first at or after this virtual time
+};
+
+// Times in the default machine's run. The period machine paces each palette
+// write over several refreshes, so each fade takes about a second: at 2.3 s
+// the backdrop has just faded in and page 1's first letter peeks in at the
+// right edge; at 12 s page 1 is in full swing; at 227.5 s page 12 is near its
+// end, its last letters in the window.
+constexpr Golden kGoldens[] = {
+    {"backdrop-after-fade-in", 2.30},
+    {"page-1-scrolling", 12.0},
+    {"page-12-near-its-end", 227.5},
+};
+
+std::string golden_file() { return std::string(SCROLLER_TEST_DIR) + "/golden/refreshes.txt"; }
+
+uint64_t fnv1a(const emu::RgbImage& image) {
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    auto mix = [&hash](uint8_t byte) {
+        hash ^= byte;
+        hash *= 0x100000001b3ULL;
+    };
+    for (int v : {image.width, image.height}) {
+        for (int shift = 0; shift < 32; shift += 8) mix(static_cast<uint8_t>(v >> shift));
+    }
+    for (uint8_t byte : image.rgb) mix(byte);
+    return hash;
+}
+
+// Keeps the picture of the first refresh completed at or after each time.
+class GoldenSink : public emu::FrameSink {
+public:
+    void on_frame(const emu::Frame& frame) override {
+        while (next_ < std::size(kGoldens) &&
+               frame.time >= seconds_to_ps(kGoldens[next_].seconds)) {
+            pictures.push_back(host::frame_picture(frame, false));
+            ++next_;
+        }
+    }
+    static emu::Picoseconds seconds_to_ps(double seconds) {
+        return static_cast<emu::Picoseconds>(seconds * emu::kPicosecondsPerSecond);
+    }
+    std::vector<emu::RgbImage> pictures;
+
+private:
+    size_t next_ = 0;
+};
+
+std::map<std::string, uint64_t> read_goldens() {
+    std::map<std::string, uint64_t> goldens;
+    std::ifstream in(golden_file());
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string name, hex;
+        if (fields >> name >> hex) goldens[name] = std::stoull(hex, nullptr, 16);
+    }
+    return goldens;
+}
+
+void write_goldens(const std::vector<uint64_t>& hashes) {
+    std::ofstream out(golden_file());
+    out << "# Hashes (FNV-1a 64 of width, height and RGB bytes) of refreshes of the show,\n"
+           "# as tests/host_golden_test.cpp takes them. Regenerate as that file says.\n";
+    for (size_t i = 0; i < hashes.size(); ++i) {
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016" PRIx64, hashes[i]);
+        out << kGoldens[i].name << ' ' << hex << '\n';
+    }
+}
+
+void save_picture(const char* name, const emu::RgbImage& image) {
+    std::string error;
+    const std::string path = std::string("golden-") + name + ".png";
+    if (host::write_png(path, image, error)) {
+        std::printf("saved %s\n", path.c_str());
+    }
+}
+
+TEST(HostGolden, RefreshesAtFixedTimesMatchTheirHashes) {
+    emu::Machine machine;
+    EmuRuntime runtime;
+    runtime.capture_output(true);
+    GoldenSink sink;
+    machine.set_frame_sink(&sink);
+    machine.stop_at(GoldenSink::seconds_to_ps(kGoldens[std::size(kGoldens) - 1].seconds + 0.1));
+    run_program(machine, runtime, show_main);
+    ASSERT_EQ(sink.pictures.size(), std::size(kGoldens));
+
+    std::vector<uint64_t> hashes;
+    for (const auto& picture : sink.pictures) hashes.push_back(fnv1a(picture));
+
+    if (std::getenv("SCROLLER_UPDATE_GOLDENS")) {
+        write_goldens(hashes);
+        for (size_t i = 0; i < hashes.size(); ++i) save_picture(kGoldens[i].name, sink.pictures[i]);
+        GTEST_SKIP() << "golden hashes rewritten in " << golden_file();
+    }
+
+    const auto goldens = read_goldens();
+    for (size_t i = 0; i < hashes.size(); ++i) {
+        SCOPED_TRACE(kGoldens[i].name);
+        ASSERT_EQ(sink.pictures[i].width, 320);
+        ASSERT_EQ(sink.pictures[i].height, 200);
+        const auto expected = goldens.find(kGoldens[i].name);
+        ASSERT_NE(expected, goldens.end()) << "no golden hash in " << golden_file();
+        EXPECT_EQ(hashes[i], expected->second);
+        if (hashes[i] != expected->second) save_picture(kGoldens[i].name, sink.pictures[i]);
+    }
+}
+
+}  // namespace
