@@ -78,9 +78,17 @@ private:
 // show changes its picture every second refresh) lengthens the delay of the
 // picture before instead of adding one; a picture whose colour map is the same
 // as its predecessor's is stored as the rectangle that changed.
+//
+// Browsers and most players show a delay under two hundredths of a second as a
+// tenth, which would slow a fade (one refresh per step) down tenfold. A picture
+// that would last under two hundredths is therefore left out and the next one
+// shown in its time: the GIF keeps the show's pace and drops every other step
+// of a fade.
 
 class GifRecorder : public Recorder {
 public:
+    static constexpr int kMinimumDelay = 2;  // hundredths of a second
+
     GifRecorder(std::string path, bool scanlines) : target_(std::move(path)), scanlines_(scanlines) {}
 
     ~GifRecorder() override { close_file(); }
@@ -110,6 +118,13 @@ public:
             }
         } else {
             if (picture.pixels == pending_->pixels && picture.colours == pending_->colours) {
+                last_time_ = frame.time;
+                last_period_ = refresh_period(frame);
+                return true;
+            }
+            if (gif_delay_centiseconds(pending_start_ - origin_, frame.time - origin_) < kMinimumDelay) {
+                // Too short to be shown as it is: the next picture takes its place and its time.
+                pending_ = std::move(picture);
                 last_time_ = frame.time;
                 last_period_ = refresh_period(frame);
                 return true;

@@ -288,7 +288,11 @@ std::vector<uint8_t> colours_of(const std::vector<uint8_t>& dac) {
 
 using HostGif = TempDir;
 
-TEST_F(HostGif, EveryPictureCarriesTheDacOfItsRefresh) {
+// Four different refreshes of one refresh period each: a picture lasting one
+// refresh (1 or 2 hundredths) would play as a tenth of a second in browsers, so
+// each short one gives way to the next. Every picture left carries the exact
+// DAC of the refresh it shows.
+TEST_F(HostGif, EveryPictureCarriesTheDacOfItsRefreshAndLastsTwoHundredthsOrMore) {
     auto recorder = host::make_recorder(host::RecordKind::gif, path("show.gif"), false);
     ASSERT_TRUE(recorder->start()) << recorder->error();
     std::vector<emu::Frame> frames;
@@ -303,14 +307,17 @@ TEST_F(HostGif, EveryPictureCarriesTheDacOfItsRefresh) {
     std::vector<GifFrame> gif = read_gif(path("show.gif"), width, height);
     EXPECT_EQ(width, 320);
     EXPECT_EQ(height, 200);
-    ASSERT_EQ(gif.size(), frames.size());
-    for (size_t n = 0; n < gif.size(); ++n) {
-        SCOPED_TRACE(n);
-        EXPECT_EQ(gif[n].colours, colours_of(frames[n].palettes[0]));
-        ASSERT_EQ(gif[n].width * gif[n].height, 320 * 200);
-        host::IndexedPicture expected = host::frame_indexed_picture(frames[n], false);
-        EXPECT_EQ(gif[n].pixels, expected.pixels);
-        EXPECT_TRUE(gif[n].delay == 1 || gif[n].delay == 2) << gif[n].delay;
+    // Refreshes at 0, 1.43, 2.85 and 4.28 hundredths, the last ending at 5.71:
+    // refresh 1 is shown from 0 to 3, refresh 3 from 3 to 6.
+    const size_t shown[] = {1, 3};
+    ASSERT_EQ(gif.size(), std::size(shown));
+    for (size_t i = 0; i < gif.size(); ++i) {
+        SCOPED_TRACE(i);
+        const emu::Frame& refresh = frames[shown[i]];
+        EXPECT_EQ(gif[i].colours, colours_of(refresh.palettes[0]));
+        ASSERT_EQ(gif[i].width * gif[i].height, 320 * 200);
+        EXPECT_EQ(gif[i].pixels, host::frame_indexed_picture(refresh, false).pixels);
+        EXPECT_EQ(gif[i].delay, 3);
     }
 }
 
@@ -362,7 +369,8 @@ TEST_F(HostGif, OtherModesAreResampledToTheShowsSize) {
     auto recorder = host::make_recorder(host::RecordKind::gif, path("show.gif"), false);
     ASSERT_TRUE(recorder->start());
     ASSERT_TRUE(recorder->add(text));
-    ASSERT_TRUE(recorder->add(simple_frame(1, 4, 320, 200)));
+    // Two refreshes later, so that the text picture lasts long enough to stay.
+    ASSERT_TRUE(recorder->add(simple_frame(2, 4, 320, 200)));
     ASSERT_TRUE(recorder->finish()) << recorder->error();
     int width = 0, height = 0;
     std::vector<GifFrame> gif = read_gif(path("show.gif"), width, height);
