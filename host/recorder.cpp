@@ -307,8 +307,10 @@ private:
             "ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
             "-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", size, "-framerate", rate,
             "-i", "pipe:0",
-            // H.264 in 4:2:0 wants even dimensions.
-            "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2",
+            // Every pixel doubled: 4:2:0 keeps one colour sample per 2x2 block,
+            // which is then exactly one of the show's pixels, so thin red
+            // letters stay sharp; shown at the monitor's 4:3.
+            "-vf", "scale=iw*2:ih*2:flags=neighbor,setdar=4/3",
             "-c:v", "libx264", "-pix_fmt", "yuv420p", "-f", "mp4", target_.temp_path()};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
