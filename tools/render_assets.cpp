@@ -10,13 +10,13 @@
 //   screen.png    a 320x200 mock-up of the show's screen: a line of bouncing
 //                 letters above the backdrop, in the colours shown while the
 //                 pages play (the table less one fade step of 4)
-#include <png.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "emu/frame.h"
+#include "host/image.h"
 #include "show/assets/assets.h"
 
 namespace {
@@ -45,39 +45,18 @@ void draw_glyph(Image& image, int left, int top, int glyph) {
         for (int x = 0; x < g.width; ++x) put(image, left + x, top + y, g.pixels[y * g.width + x]);
 }
 
-uint8_t six_to_eight(int v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
-
-bool write_png(const std::string& path, const Image& image, int darkening) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    const int width = image.width * kScale;
-    const int height = image.height * kScale;
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const uint8_t index = image.indices[static_cast<size_t>(y / kScale) * image.width + x / kScale];
-            for (int c = 0; c < 3; ++c) {
-                int v = palette_table[3 * index + c] - darkening;
-                row[static_cast<size_t>(x) * 3 + c] = six_to_eight(v < 0 ? 0 : v);
-            }
+// The picture in the palette's colours, each component darkened by
+// `darkening` as the fades do, scaled up for looking at.
+emu::RgbImage to_rgb(const Image& image, int darkening) {
+    emu::RgbImage rgb{image.width, image.height, {}};
+    rgb.rgb.reserve(image.indices.size() * 3);
+    for (uint8_t index : image.indices) {
+        for (int c = 0; c < 3; ++c) {
+            const int v = palette_table[3 * index + c] - darkening;
+            rgb.rgb.push_back(emu::dac_to_8bit(static_cast<uint8_t>(v < 0 ? 0 : v)));
         }
-        png_write_row(png, row.data());
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return true;
+    return host::resize_nearest(rgb, image.width * kScale, image.height * kScale);
 }
 
 // Each glyph in a cell of 12x16 on a dark grey grid, 9 to a row.
@@ -152,8 +131,9 @@ int main(int argc, char** argv) {
     };
     for (const Output& out : outputs) {
         const std::string path = dir + "/" + out.name;
-        if (!write_png(path, out.image, out.darkening)) {
-            std::fprintf(stderr, "render_assets: cannot write %s\n", path.c_str());
+        std::string error;
+        if (!host::write_png(path, to_rgb(out.image, out.darkening), error)) {
+            std::fprintf(stderr, "render_assets: %s\n", error.c_str());
             return 1;
         }
         std::printf("%s\n", path.c_str());
