@@ -4,7 +4,12 @@
 # EXIT closes DOSBox.
 #
 # Usage: platform/dos/run-dosbox.sh [BUILD_DIR]   (default: build-dos)
-# Environment: DOSBOX_CYCLES, the emulated processor's speed (default max).
+# Environment: DOSBOX_CYCLES, the emulated processor's speed. The default,
+# fixed 3000 instructions a millisecond, is a 386-class machine on which the
+# frame loop's 10000-count busy loop (three instructions a count) takes about
+# 10 ms, as on the machines the show was tuned for: every letter is on screen
+# in every refresh. "max" shows what a fast processor makes of it: the letters
+# are erased before the beam reaches them and flicker.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -26,7 +31,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/c"
 cp "$build/SCROLLER.COM" "$work/c/"
 
-"$root/platform/dos/dosbox-conf.sh" "$work/c" "${DOSBOX_CYCLES:-max}" >"$work/dosbox.conf" <<'AUTOEXEC'
+"$root/platform/dos/dosbox-conf.sh" "$work/c" "${DOSBOX_CYCLES:-fixed 3000}" >"$work/dosbox.conf" <<'AUTOEXEC'
 SCROLLER.COM
 AUTOEXEC
 

@@ -8,7 +8,8 @@
 # Usage: tests/dos/screenshot.sh [BUILD_DIR [SECONDS]]   (default: build-dos, 4)
 # Writes BUILD_DIR/screenshot-dos-show.png (and -show-2, -3, -4, a few frames
 # later) and BUILD_DIR/screenshot-dos-banner.png.
-# Needs the Debian packages xvfb and xdotool besides dosbox.
+# Needs the Debian packages xvfb and xdotool besides dosbox. DOSBOX_CYCLES sets
+# the emulated processor speed, as for make run-dos.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -29,7 +30,7 @@ work="$(mktemp -d -t scroller-dos-shot.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/c" "$work/capture"
 cp "$build/SCROLLER.COM" "$work/c/"
-"$root/platform/dos/dosbox-conf.sh" "$work/c" max "$work/capture" >"$work/dosbox.conf" <<'AUTOEXEC'
+"$root/platform/dos/dosbox-conf.sh" "$work/c" "${DOSBOX_CYCLES:-max}" "$work/capture" >"$work/dosbox.conf" <<'AUTOEXEC'
 SCROLLER.COM
 AUTOEXEC
 
