@@ -3,7 +3,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -95,6 +97,47 @@ private:
     std::string error_;
 };
 
+// Ctrl+C (or a TERM signal) during a headless run stops the machine, as
+// closing the window does: the show ends at once, the banner is printed and a
+// recording is finished with the refreshes it holds, under its final name. A
+// second Ctrl+C ends the process the usual way. A signal handler can reach
+// only static state, hence the machine kept here for the run's duration.
+class StopOnSignal {
+public:
+    explicit StopOnSignal(emu::Machine& machine) {
+        target_.store(&machine);
+        install(&StopOnSignal::handle);
+    }
+    ~StopOnSignal() {
+        install(SIG_DFL);
+        target_.store(nullptr);
+    }
+    StopOnSignal(const StopOnSignal&) = delete;
+    StopOnSignal& operator=(const StopOnSignal&) = delete;
+
+    static bool caught() { return caught_ != 0; }
+
+private:
+    static void handle(int) {
+        caught_ = 1;
+        if (emu::Machine* machine = target_.load()) machine->request_stop();  // an atomic store
+    }
+    static void install(void (*handler)(int)) {
+        struct sigaction action {};
+        action.sa_handler = handler;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+    }
+
+    static inline std::atomic<emu::Machine*> target_{nullptr};
+    static inline volatile std::sig_atomic_t caught_ = 0;
+};
+
+// The exit status of a run that a signal interrupted, as shells report it.
+constexpr int kInterruptedStatus = 130;
+
 // Writes what the show printed while its output was held back.
 void release_held_output(EmuRuntime& runtime) {
     const std::string& out = runtime.captured_stdout();
@@ -151,12 +194,23 @@ int run_headless(const Options& options) {
     // real time, so the banner's pause could not be seen anyway.)
     bool hold_output = sink && sink->shows_progress();
     session.runtime().capture_output(hold_output);
-    ProgramResult result = session.run(sink ? &*sink : nullptr);
+    ProgramResult result;
+    bool interrupted = false;
+    {
+        StopOnSignal stop_on_signal(session.machine());
+        result = session.run(sink ? &*sink : nullptr);
+        interrupted = StopOnSignal::caught();
+    }
     if (sink) sink->end_progress();
     if (hold_output) release_held_output(session.runtime());
+    if (interrupted) {
+        std::fprintf(stderr, "scroller: interrupted at %.1f s of the show\n",
+                     virtual_to_seconds(session.machine().now()));
+    }
 
     int status = finish_outputs(options, session, recorder.get(), sink ? &*sink : nullptr,
                                 ShowSession::exit_status(result));
+    if (interrupted && status == 0) status = kInterruptedStatus;
     if (options.stats) session.print_stats(stderr);
     return status;
 }

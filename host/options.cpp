@@ -217,8 +217,11 @@ std::string help_text() {
     }
     s << "  --help              show this help\n"
          "\n"
+         "Ctrl+C during a headless run ends the show at once; a recording keeps what it\n"
+         "holds so far.\n"
+         "\n"
          "Exit status: 0 when the show ran, 1 on a run-time failure (no display, a failed\n"
-         "write), 2 on a bad command line.\n";
+         "write), 2 on a bad command line, 130 when Ctrl+C ended it.\n";
     return s.str();
 }
 
