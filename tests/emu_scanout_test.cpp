@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "emu/machine.h"
+#include "tests/support/emu_modes.h"
 
 namespace {
 
@@ -29,19 +30,8 @@ void crtc(Machine& m, uint8_t index, uint8_t value) {
     m.out16(kCrtc, static_cast<uint16_t>(value << 8 | index));
 }
 
-void set_unchained_mode(Machine& m, uint8_t misc, const Pairs& pairs) {
-    m.bios_set_mode(0x13);
-    m.out16(kSeq, 0x0604);
-    m.out16(kSeq, 0x0100);
-    m.out8(kMisc, misc);
-    m.out16(kSeq, 0x0300);
-    m.out8(kCrtc, 0x11);
-    m.out8(kCrtcData, m.in8(kCrtcData) & 0x7F);
-    for (auto [index, value] : pairs) crtc(m, index, value);
-    m.out16(kSeq, 0x0F02);
-}
-
-const Pairs kShowMode = {{0x14, 0x00}, {0x17, 0xE3}, {0x13, 0x65}};
+using emu_test::kShowMode;
+using emu_test::set_unchained_mode;
 
 void wait_for_retrace(Machine& m) {
     while (m.in8(kStatus) & kRetrace) {}

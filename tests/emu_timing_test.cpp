@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "emu/machine.h"
+#include "tests/support/emu_modes.h"
 
 namespace {
 
@@ -15,21 +16,8 @@ constexpr uint16_t kSeq = 0x3C4, kMisc = 0x3C2, kCrtc = 0x3D4, kCrtcData = 0x3D5
 constexpr uint8_t kRetrace = 0x08, kDisabled = 0x01;
 constexpr Picoseconds kMs = 1'000'000'000;
 
-// A mode set as the display layer makes it: BIOS 13h, unchained, the clock,
-// then the CRTC pairs with the protection cleared.
-void set_unchained_mode(Machine& m, uint8_t misc, const std::vector<std::pair<uint8_t, uint8_t>>& pairs) {
-    m.bios_set_mode(0x13);
-    m.out16(kSeq, 0x0604);
-    m.out16(kSeq, 0x0100);
-    m.out8(kMisc, misc);
-    m.out16(kSeq, 0x0300);
-    m.out8(kCrtc, 0x11);
-    m.out8(kCrtcData, m.in8(kCrtcData) & 0x7F);
-    for (auto [index, value] : pairs) m.out16(kCrtc, static_cast<uint16_t>(value << 8 | index));
-    m.out16(kSeq, 0x0F02);
-}
-
-const std::vector<std::pair<uint8_t, uint8_t>> kShowMode = {{0x14, 0x00}, {0x17, 0xE3}, {0x13, 0x65}};
+using emu_test::kShowMode;
+using emu_test::set_unchained_mode;
 const std::vector<std::pair<uint8_t, uint8_t>> k240Mode = {
     {0x06, 0x0D}, {0x07, 0x3E}, {0x09, 0x41}, {0x10, 0xEA}, {0x11, 0xAC},
     {0x12, 0xDF}, {0x14, 0x00}, {0x15, 0xE7}, {0x16, 0x06}, {0x17, 0xE3}};
