@@ -106,10 +106,10 @@ class StopOnSignal {
 public:
     explicit StopOnSignal(emu::Machine& machine) {
         target_.store(&machine);
-        install(&StopOnSignal::handle);
+        for (size_t i = 0; i < std::size(kSignals); ++i) catch_signal(kSignals[i], previous_[i]);
     }
     ~StopOnSignal() {
-        install(SIG_DFL);
+        for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
         target_.store(nullptr);
     }
     StopOnSignal(const StopOnSignal&) = delete;
@@ -118,21 +118,26 @@ public:
     static bool caught() { return caught_ != 0; }
 
 private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM};
+
     static void handle(int) {
         caught_ = 1;
         if (emu::Machine* machine = target_.load()) machine->request_stop();  // an atomic store
     }
-    static void install(void (*handler)(int)) {
+    // A signal the shell told us to ignore (a background job's Ctrl+C) stays ignored.
+    static void catch_signal(int signal_number, struct sigaction& previous) {
+        sigaction(signal_number, nullptr, &previous);
+        if (previous.sa_handler == SIG_IGN) return;
         struct sigaction action {};
-        action.sa_handler = handler;
+        action.sa_handler = &StopOnSignal::handle;
         action.sa_flags = SA_RESETHAND;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, nullptr);
-        sigaction(SIGTERM, &action, nullptr);
+        sigaction(signal_number, &action, nullptr);
     }
 
     static inline std::atomic<emu::Machine*> target_{nullptr};
     static inline volatile std::sig_atomic_t caught_ = 0;
+    struct sigaction previous_[std::size(kSignals)] {};
 };
 
 // The exit status of a run that a signal interrupted, as shells report it.
