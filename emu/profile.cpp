@@ -1,6 +1,6 @@
 // Machine profiles: what the program's work costs in virtual time.
 //
-// "386": the period machine the show was tuned for, a 386DX/486SX at 25-33 MHz
+// "386": a 386-class machine, the one the show is paced for: a 386DX/486SX at 25-33 MHz
 // with a 16-bit ISA VGA card. Its counted busy loop (INC, CMP, JNE through a
 // memory counter) runs about 1 us per count, so 10000 counts take ~10 ms.
 // An IN or OUT to the VGA is an ISA I/O cycle with the card's wait states,

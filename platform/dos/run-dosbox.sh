@@ -7,7 +7,7 @@
 # Environment: DOSBOX_CYCLES, the emulated processor's speed. The default,
 # fixed 3000 instructions a millisecond, is a 386-class machine on which the
 # frame loop's 10000-count busy loop (three instructions a count) takes about
-# 10 ms, as on the machines the show was tuned for: every letter is on screen
+# 10 ms, as on the 386-class machines the show is paced for: every letter is on screen
 # in every refresh. "max" shows what a fast processor makes of it: the letters
 # are erased before the beam reaches them and flicker.
 set -euo pipefail
