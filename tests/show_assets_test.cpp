@@ -190,6 +190,16 @@ TEST(ShowBackdrop, UsesOnlyBlackRingTopLineAndCopperIndices) {
     for (int i = 320; i < 320 * 64; ++i) EXPECT_NE(backdrop_image[i], 178) << "pixel " << i;
 }
 
+// The legend's indices and no other, each of them shown somewhere: a shade the
+// art never reaches is as much a fault as one outside the ramps.
+TEST(ShowBackdrop, UsesEveryIndexOfItsLegendAndNoOther) {
+    std::set<int> legend = {0, 178};
+    for (int c = 71; c <= 79; ++c) legend.insert(c);
+    for (int c = 201; c <= 223; ++c) legend.insert(c);
+    const std::set<int> used(backdrop_image, backdrop_image + 320 * 64);
+    EXPECT_EQ(used, legend);
+}
+
 TEST(ShowBackdrop, LetteringSpansTheWidthAndTheRingFloatsAboveItsMiddle) {
     const Box lettering = bounds_of(is_copper);
     EXPECT_EQ(lettering.left, 1);

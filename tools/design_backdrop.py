@@ -3,8 +3,9 @@
 
 Draws the party's name with a broad-nib pen, shades it as embossed copper and
 adds a flat golden ring above its middle, then prints the picture as text art
-in the legend of show/assets/backdrop.cpp. The art file is the source; this
-script only produced its first version:
+in the legend of show/assets/backdrop.cpp, using every colour of that legend.
+The art file is what the program compiles; regenerate it after changing this
+script:
 
     tools/design_backdrop.py > show/assets/backdrop_art.inc
 """
@@ -176,7 +177,7 @@ def draw_ring(art):
             if facing > 0.75 and 0.35 < across < 0.65:
                 k -= 1.5  # the glint
             if 1 - ro < 0.05 or ri - 1 < 0.08:
-                k += 1.5  # the rims
+                k += 1.5 + 0.8 * (1 - facing)  # the rims, darkest away from the light
             art[y][x] = "123456789"[max(0, min(8, int(round(k))))]
 
 
