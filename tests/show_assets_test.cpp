@@ -79,6 +79,35 @@ TEST(ShowGlyphs, PunctuationSitsWhereTextPutsIt) {
     EXPECT_EQ(inked_rows(34), range(0, 3));    // apostrophe
 }
 
+// Capitals and digits stand on rows 0-9, the full stop's rows, and use all
+// eight columns; only E, F and I leave the last column blank (E, F: the
+// page-10 "DONE..." sets its full stop 7 columns after the E).
+TEST(ShowGlyphs, LettersAndDigitsFillTheirCell) {
+    const char* shown = " ABCDEFGHILMNOPRSTUVWXYZ.,;-)!2456'";
+    for (int k = 1; k < kGlyphCount; ++k) {
+        if ((k >= 24 && k <= 29) || k == 34) continue;  // punctuation
+        const char c = shown[k];
+        EXPECT_EQ(inked_rows(k), range(0, 9)) << c;
+        const int first = c == 'I' ? 1 : 0;
+        const int last = c == 'E' || c == 'F' || c == 'I' ? 6 : 7;
+        EXPECT_EQ(inked_columns(k), range(first, last)) << c;
+    }
+}
+
+// Letters are drawn whole cells, left to right: a neighbour set closer than 8
+// columns paints its blank columns over the letter before it, so that letter
+// must leave those columns empty.
+TEST(ShowGlyphs, NoLetterReachesUnderItsRightNeighbour) {
+    for (int p = 0; p < kScriptPageCount; ++p) {
+        const ScriptPage& page = script_pages[p];
+        for (int i = 0; i + 1 < page.letter_count; ++i) {
+            const int gap = page.letters[i + 1].x - page.letters[i].x;
+            for (int column : inked_columns(page.letters[i].glyph))
+                EXPECT_LT(column, gap) << "page " << p + 1 << ", letter " << i;
+        }
+    }
+}
+
 TEST(ShowGlyphs, CharactersMapToTheirGlyphNumbers) {
     const char* by_index = " ABCDEFGHILMNOPRSTUVWXYZ.,;-)!2456'";
     for (int k = 1; k < kGlyphCount; ++k) EXPECT_EQ(glyph_for_char(by_index[k]), k) << by_index[k];
