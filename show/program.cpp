@@ -53,14 +53,6 @@ void load_palette_table() {
     for (int i = 0; i < kPaletteBytes; ++i) pc_out8(kDacData, palette_table[i]);
 }
 
-void draw_backdrop() {
-    for (uint16_t y = 0; y < kBackdropHeight; ++y) {
-        for (uint16_t x = 0; x < kBackdropWidth; ++x) {
-            mx_put_pixel(x, y, mx_state.split_page_offset, backdrop_image[y * kBackdropWidth + x]);
-        }
-    }
-}
-
 void play_script() {
     do {
         for (const ScriptPage& page : script_pages) run_page(page);

@@ -20,7 +20,7 @@ int show_main();
 
 void convert_glyphs();      // allocates the 35 glyph blocks, converts all but glyph 32
 void load_palette_table();  // palette_table into the DAC, colours 0-255
-void draw_backdrop();       // backdrop_image into the split-screen area
+void draw_backdrop();       // backdrop_image, from its runs, into the split-screen area
 void play_script();         // the pages, over and over, until a key waits after the last
 void print_farewell();      // the exit handler: the banner on standard output
 

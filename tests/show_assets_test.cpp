@@ -6,6 +6,14 @@
 #include <vector>
 
 #include "show/assets/assets.h"
+#include "show/assets/runs.h"
+
+// In the program a colour missing from a picture's list stops the compilation;
+// packed at run time, as the tests below do, it is a failure.
+uint8_t colour_not_in_run_list() {
+    ADD_FAILURE() << "a pixel's colour is not in the run list";
+    return 0;
+}
 
 namespace {
 
@@ -256,6 +264,60 @@ TEST(ShowBackdrop, LetteringIsShadedLighterAtTheTop) {
     ASSERT_GT(n_upper, 0);
     ASSERT_GT(n_lower, 0);
     EXPECT_LT(upper / n_upper + 4, lower / n_lower);  // lower index: lighter copper
+}
+
+// ---------------------------------------------------------------------------
+// Pictures stored as runs
+// ---------------------------------------------------------------------------
+
+// Expands `size` bytes of runs over `colours`; fails the test if a run reads
+// past the end.
+std::vector<uint8_t> expand_runs(const uint8_t* runs, int size, const uint8_t* colours, int colour_count) {
+    std::vector<uint8_t> pixels;
+    const uint8_t* at = runs;
+    while (at < runs + size) {
+        const Run run = read_run(at);
+        EXPECT_LT(run.colour_code, colour_count);
+        if (run.colour_code >= colour_count) break;
+        pixels.insert(pixels.end(), run.length, colours[run.colour_code]);
+    }
+    EXPECT_EQ(at, runs + size) << "the last run reads past the end";
+    return pixels;
+}
+
+// Around the lengths where a run changes form: 6 and 7 (one byte or two), 262
+// and 263 (the longest run, then a split), and runs of the last colour code.
+TEST(ShowRuns, PackAndExpandBackToTheSamePixelsAtEveryLengthBoundary) {
+    uint8_t colours[kMostRunColours] = {0, 9, 200};
+    colours[kMostRunColours - 1] = 255;  // the largest colour code: the token's top values
+    struct Case {
+        uint8_t colour;
+        int length;
+        int bytes;  // what the run takes packed
+    } const cases[] = {
+        {0, 1, 1},   {9, 6, 1},   {0, 7, 2},   {200, 8, 2},  {9, 262, 2},
+        {0, 263, 3}, {255, 1, 1}, {9, 524, 4}, {255, 600, 6}, {0, 2, 1},
+    };
+    std::vector<uint8_t> pixels;
+    int expected_bytes = 0;
+    for (const Case& c : cases) {
+        pixels.insert(pixels.end(), c.length, c.colour);
+        expected_bytes += c.bytes;
+    }
+    const int count = static_cast<int>(pixels.size());
+    const int size = pack_runs(pixels.data(), count, colours, kMostRunColours, nullptr);
+    EXPECT_EQ(size, expected_bytes);
+    std::vector<uint8_t> packed(size + 1, 0xEE);
+    EXPECT_EQ(pack_runs(pixels.data(), count, colours, kMostRunColours, packed.data()), size);
+    EXPECT_EQ(packed[size], 0xEE) << "packing wrote past its size";
+    EXPECT_EQ(expand_runs(packed.data(), size, colours, kMostRunColours), pixels);
+}
+
+TEST(ShowRuns, BackdropRunsExpandToThePictureOverItsLegend) {
+    const std::vector<uint8_t> picture(backdrop_image, backdrop_image + 320 * 64);
+    EXPECT_EQ(expand_runs(backdrop_runs, backdrop_run_bytes, backdrop_colours, kBackdropColourCount), picture);
+    // What storing it as runs is for: well under half the picture's own size.
+    EXPECT_LT(backdrop_run_bytes, 320 * 64 / 2);
 }
 
 }  // namespace

@@ -88,6 +88,15 @@ constexpr int kBackdropHeight = 64;
 // Palette indices, row by row from the top.
 extern const uint8_t (&backdrop_image)[kBackdropWidth * kBackdropHeight];
 
+// The same picture as the program stores it: runs of one colour (format in
+// show/assets/runs.h) over the picture's own list of colours, the indices of
+// its legend: black, the top line, the ring's 9 yellows, the lettering's 23
+// coppers.
+constexpr int kBackdropColourCount = 34;
+extern const uint8_t (&backdrop_colours)[kBackdropColourCount];
+extern const uint8_t* const backdrop_runs;
+extern const uint16_t backdrop_run_bytes;
+
 // ---------------------------------------------------------------------------
 // Page script
 // ---------------------------------------------------------------------------

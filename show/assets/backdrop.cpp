@@ -11,7 +11,11 @@
 //   '='        178      the light magenta top line
 //   '1' - '9'  71 - 79  the ring's yellows, bright to dark
 //   'a' - 'w'  201 - 223  the lettering's coppers, light to dark
+//
+// The program carries the picture as runs (show/assets/runs.h), packed here by
+// the compiler; the plain picture is there for the host's tools and tests.
 #include "show/assets/assets.h"
+#include "show/assets/runs.h"
 
 // Called only for art outside the legend or of the wrong size: not constexpr,
 // so such art stops the compilation.
@@ -55,6 +59,34 @@ constexpr BackdropPixels convert_backdrop() {
 
 constexpr BackdropPixels kBackdrop = convert_backdrop();
 
+// The legend's indices, in the order of their colour codes in the runs.
+constexpr uint8_t kColours[kBackdropColourCount] = {
+    kBlack, kTopLine,
+    71,  72,  73,  74,  75,  76,  77,  78,  79,
+    201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212,
+    213, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223,
+};
+static_assert(kColours[2] == kRingFirst && kColours[11] == kCopperFirst);
+static_assert(kBackdropColourCount <= kMostRunColours);
+
+constexpr int kPixelCount = kBackdropWidth * kBackdropHeight;
+constexpr int kRunBytes = pack_runs(kBackdrop.pixels, kPixelCount, kColours, kBackdropColourCount, nullptr);
+
+struct BackdropRuns {
+    uint8_t bytes[kRunBytes];
+};
+
+constexpr BackdropRuns pack_backdrop() {
+    BackdropRuns runs{};
+    pack_runs(kBackdrop.pixels, kPixelCount, kColours, kBackdropColourCount, runs.bytes);
+    return runs;
+}
+
+constexpr BackdropRuns kRuns = pack_backdrop();
+
 }  // namespace
 
 constinit const uint8_t (&backdrop_image)[kBackdropWidth * kBackdropHeight] = kBackdrop.pixels;
+constinit const uint8_t (&backdrop_colours)[kBackdropColourCount] = kColours;
+constinit const uint8_t* const backdrop_runs = kRuns.bytes;
+constinit const uint16_t backdrop_run_bytes = kRunBytes;
