@@ -63,8 +63,9 @@ dos: dos-deps
 run-dos: dos
 	platform/dos/run-dosbox.sh
 
-bench: build
+bench: build dos
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+	@bench/dos_program.sh
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-dos

@@ -5,6 +5,7 @@
 #   BCHECK.COM    a check of the DOS backend of platform.h (tests/dos/)
 #   PUTKEY.COM    puts a keystroke into the BIOS keyboard buffer (tests/dos/)
 #   KEYCHK.COM    tells whether a keystroke waits (tests/dos/)
+#   BDTIME.COM    times the backdrop's drawing in BIOS ticks (bench/dos/)
 #
 # Usage: platform/dos/build.sh [OUTPUT_DIR]   (default: build-dos)
 # The code is real-mode code using the 386's 32-bit registers: it needs a 386.
@@ -39,7 +40,7 @@ LDFLAGS=(-m elf_i386 -T platform/dos/com.ld --oformat binary --gc-sections --no-
 
 mkdir -p "$obj"
 # No program of an earlier build may outlive a failed one.
-rm -f "$out"/{SCROLLER,BCHECK,PUTKEY,KEYCHK}.COM
+rm -f "$out"/{SCROLLER,BCHECK,PUTKEY,KEYCHK,BDTIME}.COM
 
 # compile SOURCE: sets $object to the object's path.
 compile() {
@@ -87,10 +88,19 @@ show_sources=(display/*.cpp show/*.cpp show/assets/*.cpp)
 shopt -u nullglob
 [ ${#show_sources[@]} -gt 0 ] || fail "no sources in display/, show/ or show/assets/: SCROLLER.COM cannot be built yet"
 objects show "${show_sources[@]}"
+
+# BDTIME.COM: the show less its program flow, with a timing program in its place.
+objects timing bench/dos/backdrop_time.cpp
+timed=()
+for object in "${show[@]}"; do
+  [ "$object" = "$obj/show_program.o" ] || timed+=("$object")
+done
+link BDTIME "${runtime[@]}" "${timed[@]}" "${timing[@]}"
+
 link SCROLLER "${runtime[@]}" "${show[@]}"
 
 size=$(stat -c %s "$out/SCROLLER.COM")
-goal=32768
+goal=20480
 if [ "$size" -gt "$goal" ]; then
   echo "note: SCROLLER.COM is $size bytes, over the goal of $goal"
 fi
