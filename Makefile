@@ -8,7 +8,8 @@ BUILD := build
 ASAN_BUILD := build-asan
 
 HOST_PACKAGES := build-essential cmake pkg-config googletest libgtest-dev libgmock-dev \
-                 libbenchmark-dev libsdl2-dev libpng-dev libgif-dev ffmpeg
+                 libbenchmark-dev libsdl2-dev libpng-dev libgif-dev ffmpeg \
+                 zlib1g-dev console-setup-linux
 DOS_PACKAGES := clang lld dosbox
 
 .PHONY: all deps dos-deps build build-asan test test-host test-asan test-dos run dos run-dos bench clean

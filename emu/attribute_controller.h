@@ -5,12 +5,16 @@
 //
 // Emulated: the flip-flop, the palette address source bit (index bit 5: while
 // it is 0 the adapter shows the overscan colour instead of the picture),
-// mode control 10h (bit 0 graphics, bit 5 pel panning compatibility, bit 6
-// 8-bit colour), overscan colour 11h and horizontal pel panning 13h, all
-// stored and read back.
-// Not emulated: the 16 palette registers and colour select 14h on the 8-bit
-// colour path (the BIOS identity values are assumed), colour plane enable 12h,
-// blink and line graphics of the text mode.
+// mode control 10h (bit 0 graphics, bit 2 line graphics: the 9th dot of
+// characters C0h-DFh repeats the 8th; bit 3 blink: attribute bit 7 blinks the
+// character instead of brightening its background; bit 5 pel panning
+// compatibility, bit 6 8-bit colour, bit 7 palette bits 5-4 from colour
+// select), overscan colour 11h and horizontal pel panning 13h, all stored and
+// read back. In text mode a cell's 4-bit colour goes through colour plane
+// enable 12h, the 16 palette registers (six bits each) and colour select 14h
+// (bits 7-6 of the DAC index, and bits 5-4 when mode control bit 7 is set).
+// Not emulated: the palette registers, plane enable and colour select on the
+// 8-bit colour path (the BIOS identity values are assumed).
 #pragma once
 
 #include <array>
@@ -34,6 +38,11 @@ inline constexpr uint8_t kCount = 0x15;
 inline constexpr uint8_t kIndexMask = 0x1F;
 inline constexpr uint8_t kPaletteAddressSource = 0x20;  // in the index byte
 inline constexpr uint8_t kGraphics = 0x01;              // mode control bit 0
+inline constexpr uint8_t kLineGraphics = 0x04;          // mode control bit 2
+inline constexpr uint8_t kBlink = 0x08;                 // mode control bit 3
+inline constexpr uint8_t kPaletteBits54 = 0x80;         // mode control bit 7
+inline constexpr uint8_t kPaletteMask = 0x3F;           // palette registers 00h-0Fh: six bits
+inline constexpr uint8_t kPlaneEnableMask = 0x0F;       // colour plane enable 12h bits 0-3
 inline constexpr uint8_t kPanningCompatibility = 0x20;  // mode control bit 5
 inline constexpr uint8_t kEightBitColor = 0x40;         // mode control bit 6
 }  // namespace ac
@@ -56,6 +65,14 @@ public:
     uint8_t mode_control() const { return regs_[ac::kModeControl]; }
     uint8_t pel_panning() const { return regs_[ac::kHorizontalPelPanning]; }
     uint8_t overscan() const { return regs_[ac::kOverscanColor]; }
+
+    // The DAC entry that shows a 4-bit text colour.
+    uint8_t dac_index(uint8_t colour) const {
+        const uint8_t select = regs_[ac::kColorSelect];
+        uint8_t value = regs_[colour & regs_[ac::kColorPlaneEnable] & ac::kPlaneEnableMask] & ac::kPaletteMask;
+        if (mode_control() & ac::kPaletteBits54) value = static_cast<uint8_t>((value & 0x0F) | (select & 0x03) << 4);
+        return static_cast<uint8_t>(value | (select & 0x0C) << 4);
+    }
 
 private:
     bool expect_data_ = false;

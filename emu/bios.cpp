@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "emu/text_font.h"
 #include "emu/vga.h"
 
 namespace emu {
@@ -39,8 +40,19 @@ constexpr ModeRegisters kMode03{
 };
 
 constexpr uint8_t kTextSpace = 0x20;
-constexpr uint8_t kTextAttribute = 0x07;  // light grey on black
-constexpr uint16_t kTextCells = 0x4000;   // the 32 KB of B800h as planes 0 and 1 hold them
+// The text buffer at B800h is 32 KB in odd/even addressing: the character of
+// each cell in plane 0 and its attribute in plane 1, at even offsets.
+constexpr uint16_t kTextBufferBytes = 0x8000;
+// The font lives in plane 2, one 32-byte slot per character (rows 16-31 unused).
+constexpr uint16_t kFontSlotBytes = 32;
+
+void load_text_font(VideoMemory& vram) {
+    for (int c = 0; c < kTextFontCharacters; ++c) {
+        for (int row = 0; row < kTextFontRows; ++row) {
+            vram.set_plane_byte(2, static_cast<uint16_t>(c * kFontSlotBytes + row), kTextFont[c][row]);
+        }
+    }
+}
 
 void load_registers(Vga& vga, const ModeRegisters& m) {
     vga.misc.write(m.misc);
@@ -145,10 +157,11 @@ bool bios_set_mode(Vga& vga, uint8_t mode) {
         load_registers(vga, kMode03);
         load_text_palette(vga.dac);
         vga.vram.clear();
-        for (uint16_t cell = 0; cell < kTextCells; ++cell) {
-            vga.vram.set_plane_byte(0, cell, kTextSpace);
-            vga.vram.set_plane_byte(1, cell, kTextAttribute);
+        for (uint16_t at = 0; at < kTextBufferBytes; at += 2) {
+            vga.vram.set_plane_byte(0, at, kTextSpace);
+            vga.vram.set_plane_byte(1, at, bios::kTextAttribute);
         }
+        load_text_font(vga.vram);
         return true;
     }
     return false;

@@ -5,8 +5,12 @@
 // values of the IBM VGA BIOS, the default DAC contents of each, cleared video
 // memory, start address 0 and line compare 3FFh (no split). The attribute
 // flip-flop is left expecting an index and the palette address source set.
-// Not emulated: the other modes (a request for one is ignored), the text
-// font (plane 2 stays clear), the cursor and the BIOS data area.
+// In the text mode every cell holds a space in the default attribute (07h) and
+// plane 2 holds the font (emu/text_font.h); the cursor is an underline on the
+// cell rows 13-14 at the top left (the machine keeps the BIOS cursor
+// position; see bios_teletype.h).
+// Not emulated: the other modes (a request for one is ignored), the rest of
+// the BIOS data area.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +23,7 @@ class Dac;
 namespace bios {
 inline constexpr uint8_t kModeText80x25 = 0x03;
 inline constexpr uint8_t kMode320x200x256 = 0x13;
+inline constexpr uint8_t kTextAttribute = 0x07;  // light grey on black
 }  // namespace bios
 
 // Returns false, touching nothing, for a mode it does not know.

@@ -4,10 +4,12 @@
 // display_timing (horizontal 00h-05h, vertical 06h, 07h, 10h-12h); the
 // addressing fields feed the scan-out (start address 0Ch/0Dh, offset 13h,
 // maximum scan line and double scan 09h, byte/word/doubleword mode 14h/17h,
-// line compare 18h + 07h bit 4 + 09h bit 6). Registers 00h-07h are write
+// line compare 18h + 07h bit 4 + 09h bit 6) and the text cursor (cursor
+// start 0Ah: first row and bit 5 cursor off; cursor end 0Bh: last row;
+// location 0Eh/0Fh: the character address it sits on). Registers 00h-07h are write
 // protected while 11h bit 7 is set, except bit 4 of 07h (line compare bit 8),
 // which stays writable as on the IBM VGA.
-// Not emulated: the cursor (0Ah, 0Bh, 0Eh, 0Fh: stored only), the light pen,
+// Not emulated: the cursor skew (0Bh bits 5-6), the underline (14h), the light pen,
 // the preset row scan and byte panning of 08h, vertical blanking 15h/16h (the
 // display is taken as disabled from the line after vertical display end, which
 // is what input status 1 reports), the display-skew fields of 03h and 05h,
@@ -61,6 +63,8 @@ inline constexpr uint8_t kScanLineMask = 0x1F;          // 09h bits 0-4
 inline constexpr uint8_t kDoubleword = 0x40;            // 14h bit 6
 inline constexpr uint8_t kByteMode = 0x40;              // 17h bit 6
 inline constexpr uint8_t kAddressWrap = 0x20;           // 17h bit 5
+inline constexpr uint8_t kCursorOff = 0x20;             // 0Ah bit 5
+inline constexpr uint8_t kCursorRowMask = 0x1F;         // 0Ah, 0Bh bits 0-4
 }  // namespace crtc
 
 class Crtc {
@@ -90,6 +94,12 @@ public:
     bool doubleword_mode() const { return (regs_[crtc::kUnderlineLocation] & crtc::kDoubleword) != 0; }
     bool byte_mode() const { return (regs_[crtc::kModeControl] & crtc::kByteMode) != 0; }
     bool word_wrap_bit15() const { return (regs_[crtc::kModeControl] & crtc::kAddressWrap) != 0; }
+    bool cursor_off() const { return (regs_[crtc::kCursorStart] & crtc::kCursorOff) != 0; }
+    int cursor_first_row() const { return regs_[crtc::kCursorStart] & crtc::kCursorRowMask; }
+    int cursor_last_row() const { return regs_[crtc::kCursorEnd] & crtc::kCursorRowMask; }
+    uint16_t cursor_location() const {
+        return static_cast<uint16_t>(regs_[crtc::kCursorLocationHigh] << 8 | regs_[crtc::kCursorLocationLow]);
+    }
 
     // A 10-bit vertical field: bits 0-7 from `low`, bit 8 and bit 9 from the
     // overflow register bits given.

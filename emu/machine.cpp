@@ -21,6 +21,7 @@
 #include <atomic>
 
 #include "emu/bios.h"
+#include "emu/bios_teletype.h"
 #include "emu/display_timing.h"
 #include "emu/keyboard.h"
 #include "emu/scanout.h"
@@ -65,6 +66,7 @@ struct Machine::Impl {
     bool trace_on = false;
     std::vector<PortWrite> trace;
     uint8_t mode = bios::kModeText80x25;
+    TextCursor cursor;  // the BIOS data area's cursor position
     bool interrupts = true;
 
     // --- time -------------------------------------------------------------
@@ -414,7 +416,16 @@ void Machine::bios_set_mode(uint8_t mode) {
              (known ? kModeSetClearWords * m.profile.vram_access : 0));
     if (!emu::bios_set_mode(m.vga, mode)) return;
     m.mode = mode;
+    bios_set_cursor(m.vga, m.cursor, 0, 0);
     m.retime();
+}
+
+void Machine::console_write(const char* text, size_t length) {
+    Impl& m = *impl_;
+    if (m.mode != bios::kModeText80x25 || length == 0) return;
+    for (size_t i = 0; i < length; ++i) dos_console_put(m.vga, m.cursor, static_cast<uint8_t>(text[i]));
+    m.polling = false;
+    m.pass_time(static_cast<Picoseconds>(length) * kBiosCallPortAccesses * m.profile.port_access);
 }
 
 bool Machine::bios_key_waiting() {
@@ -460,6 +471,8 @@ void Machine::set_frame_sink(FrameSink* sink) {
     m.schedule(m.first_event_from(line + 1));
 }
 
+bool Machine::stop_requested() const { return impl_->stop_requested.load(std::memory_order_relaxed); }
+
 uint64_t Machine::frames_completed() const { return impl_->frames; }
 
 void Machine::set_trace(bool enabled) { impl_->trace_on = enabled; }
@@ -481,6 +494,8 @@ uint8_t Machine::dac_component(uint8_t entry, int component) const {
     return impl_->vga.dac.component(entry, component);
 }
 uint8_t Machine::bios_mode() const { return impl_->mode; }
+int Machine::cursor_row() const { return impl_->cursor.row; }
+int Machine::cursor_column() const { return impl_->cursor.column; }
 uint16_t Machine::start_address() const { return impl_->vga.crtc.start_address(); }
 uint16_t Machine::line_compare() const { return impl_->vga.crtc.line_compare(); }
 double Machine::refresh_hz() const {

@@ -1,7 +1,7 @@
 // An emulated PC, as much of it as a VGA demo touches: the VGA adapter (register
-// units, 256 KB of planar memory, display timing, scan-out), the two BIOS
-// services used (int 10h mode set for modes 13h and 03h, int 16h keystroke
-// check), a keyboard buffer, and a virtual clock.
+// units, 256 KB of planar memory, display timing, scan-out), the BIOS services
+// used (int 10h mode set for modes 13h and 03h and the teletype under the DOS
+// console, int 16h keystroke check), a keyboard buffer, and a virtual clock.
 //
 // Not emulated: a processor. The program runs natively and reaches the machine
 // through platform/platform.h; each access costs virtual time according to the
@@ -11,6 +11,7 @@
 // binds to one at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -77,6 +78,11 @@ public:
     bool interrupts_enabled() const;
     void busy_loop(uint16_t count);     // costs count * profile.loop_count
     void pause(Picoseconds duration);   // the run time's delay
+    // Bytes written to the DOS console (standard output and error): through
+    // the BIOS teletype onto the text screen; dropped in a graphics mode. Each
+    // character costs a BIOS call's time, but the write never stops the machine:
+    // what a program prints after a stop still reaches the screen's memory.
+    void console_write(const char* text, size_t length);
 
     // --- The host's side --------------------------------------------------------
     Picoseconds now() const;
@@ -90,6 +96,7 @@ public:
 
     void stop_at(Picoseconds time);              // accesses at or after it throw MachineStopped
     void request_stop();                         // the next access throws MachineStopped
+    bool stop_requested() const;
 
     void set_frame_sink(FrameSink* sink);        // null: frames are not produced
     uint64_t frames_completed() const;
@@ -109,6 +116,8 @@ public:
     uint8_t attribute_reg(uint8_t index) const;
     uint8_t dac_component(uint8_t entry, int component) const;  // 0 red, 1 green, 2 blue
     uint8_t bios_mode() const;                   // last mode set through int 10h
+    int cursor_row() const;                      // the BIOS cursor, page 0
+    int cursor_column() const;
     uint16_t start_address() const;              // CRTC 0Ch:0Dh
     uint16_t line_compare() const;               // 10 bits from 18h, 07h bit 4, 09h bit 6
     double refresh_hz() const;                   // from the registers now in force

@@ -14,6 +14,24 @@ constexpr int kPanMask = 0x07;
 constexpr size_t kMemoryBytes = VideoMemory::kPlaneSize * VideoMemory::kPlanes;
 constexpr size_t kPaletteBytes = Dac::kEntries * 3;
 
+// Text: the blink clocks run off the vertical retrace.
+constexpr int kCursorBlinkShift = 3;     // 8 refreshes on, 8 off
+constexpr int kCharacterBlinkShift = 4;  // 16 refreshes on, 16 off
+constexpr int kFontSlotBytes = 32;
+constexpr int kFontPlane = 2;
+constexpr uint8_t kLineGraphicsFirst = 0xC0;
+constexpr uint8_t kLineGraphicsLast = 0xDF;
+constexpr uint8_t kBlinkBit = 0x80;  // in an attribute byte
+constexpr int kNineDotPanNone = 8;   // pel panning 8 leaves 9-dot text in place
+
+bool text_mode(const Vga& vga) { return (vga.ac.mode_control() & ac::kGraphics) == 0; }
+
+// Dots that horizontal pel panning shifts text by.
+int text_pan_dots(uint8_t pan, bool nine_dots) {
+    if (!nine_dots) return pan & 0x07;
+    return pan < kNineDotPanNone ? pan + 1 : 0;
+}
+
 bool eight_bit_graphics(const Vga& vga) {
     uint8_t mode = vga.ac.mode_control();
     return (mode & ac::kEightBitColor) && (mode & ac::kGraphics);
@@ -82,16 +100,65 @@ void ScanOut::fetch_line(uint8_t* out, const Vga& vga, int pan_pixels) const {
     }
 }
 
+void ScanOut::fetch_text_line(uint8_t* out, const Vga& vga, int pan) const {
+    const Crtc& crtc = vga.crtc;
+    const AttributeController& ac = vga.ac;
+    const uint8_t* memory = vga.vram.data();
+    const bool nine = (vga.seq.reg(seq::kClockingMode) & seq::kEightDotChars) == 0;
+    const int cell_dots = nine ? 9 : 8;
+    const int repeat = std::max(vga.seq.char_dots() / cell_dots, 1);  // 2 with the dot clock halved
+    const bool line_graphics = (ac.mode_control() & ac::kLineGraphics) != 0;
+    const bool blink = (ac.mode_control() & ac::kBlink) != 0;
+    const bool characters_shown = (refresh_count_ >> kCharacterBlinkShift & 1) == 0;
+    const bool cursor_here = !crtc.cursor_off() && (refresh_count_ >> kCursorBlinkShift & 1) == 0 &&
+                             row_scan_ >= crtc.cursor_first_row() && row_scan_ <= crtc.cursor_last_row();
+    const size_t width = static_cast<size_t>(frame_.width);
+    const uint8_t* font_row = memory + static_cast<size_t>(row_scan_) * VideoMemory::kPlanes + kFontPlane;
+    int skip = text_pan_dots(static_cast<uint8_t>(pan), nine) * repeat;
+    size_t produced = 0;
+    for (uint16_t c = row_address_; produced < width; ++c) {
+        const uint8_t* quad = memory + static_cast<size_t>(memory_address(crtc, c)) * VideoMemory::kPlanes;
+        const uint8_t character = quad[0], attribute = quad[1];
+        unsigned dots = font_row[static_cast<size_t>(character) * kFontSlotBytes * VideoMemory::kPlanes];
+        uint8_t background = attribute >> 4;
+        if (blink) {
+            background &= 0x07;
+            if ((attribute & kBlinkBit) && !characters_shown) dots = 0;
+        }
+        // The 9th dot: a copy of the 8th for the line-drawing characters.
+        dots <<= 1;
+        if (line_graphics && character >= kLineGraphicsFirst && character <= kLineGraphicsLast) dots |= dots >> 1 & 1;
+        if (cursor_here && c == crtc.cursor_location()) dots = 0x1FF;
+        if (!nine) dots >>= 1;
+        const uint8_t colours[2] = {ac.dac_index(background), ac.dac_index(attribute & 0x0F)};
+        for (int dot = cell_dots - 1; dot >= 0 && produced < width; --dot) {
+            const uint8_t colour = colours[dots >> dot & 1];
+            for (int r = 0; r < repeat && produced < width; ++r) {
+                if (skip > 0) {
+                    --skip;
+                } else {
+                    out[produced++] = colour;
+                }
+            }
+        }
+    }
+}
+
 void ScanOut::render_line(int line, const Vga& vga) {
     if (!in_frame_ || line >= frame_.lines) return;
     const size_t width = static_cast<size_t>(frame_.width);
     uint8_t* out = frame_.pixels.data() + width * line;
     frame_.line_palette[line] = take_palette(vga);
-    bool shown = !vga.seq.screen_off() && vga.ac.palette_address_source() && eight_bit_graphics(vga);
+    const bool text = text_mode(vga);
+    bool shown = !vga.seq.screen_off() && vga.ac.palette_address_source() && (text || eight_bit_graphics(vga));
     LineSource& source = line_sources_[line];
     if (!shown) {
         uint8_t fill = vga.ac.palette_address_source() ? 0 : vga.ac.overscan();
         std::memset(out, fill, width);
+        source.valid = false;
+    } else if (text) {
+        bool compatible = (vga.ac.mode_control() & ac::kPanningCompatibility) != 0;
+        fetch_text_line(out, vga, below_split_ && compatible ? 0 : vga.ac.pel_panning());
         source.valid = false;
     } else {
         bool compatible = (vga.ac.mode_control() & ac::kPanningCompatibility) != 0;
@@ -147,6 +214,7 @@ void ScanOut::vertical_retrace(const Vga& vga, Picoseconds time, uint64_t number
     }
     in_frame_ = false;
     latched_start_ = vga.crtc.start_address();
+    refresh_count_ = number + 1;
 }
 
 }  // namespace emu

@@ -20,11 +20,23 @@
 // - 8-bit colour (attribute 10h bit 6): four pixels per character clock,
 //   one from each plane, each two dots wide;
 // - the DAC as it is when each line is drawn (palettes deduplicated per frame);
+// - text (attribute 10h bit 0 clear): per character clock the character from
+//   plane 0 and its attribute from plane 1 at the memory address, the glyph
+//   row from plane 2 (32 bytes a character, the row-scan counter picking the
+//   row), 8 or 9 dots wide (sequencer 01h bit 0); the 9th dot is background,
+//   or for characters C0h-DFh with line graphics on (attribute 10h bit 2) a
+//   copy of the 8th; foreground and background colours through the attribute
+//   palette (emu/attribute_controller.h); attribute bit 7 blinks the character
+//   every 16 refreshes when attribute 10h bit 3 is set, else it brightens the
+//   background; the cursor (CRTC 0Ah, 0Bh, 0Eh, 0Fh) fills its rows of the
+//   cell in the foreground colour, blinking every 8 refreshes; pel panning of
+//   text (0-7 shift 1-8 dots in 9-dot characters, 8 none) per line;
 // - screen off (sequencer 01h bit 5) and palette address source 0 show black
 //   (the overscan colour).
-// Not emulated: 16-colour planar and text pictures (those lines are black,
-// 8 dots per pixel char clock: 720x400 for the text mode), the cursor, the
-// attribute palette on the 8-bit path, the DAC pel mask, the preset row scan.
+// Not emulated: 16-colour planar pictures (those lines are black), the
+// character map select (the font is always the first 8 KB of plane 2), the
+// underline and cursor skew, the attribute palette on the 8-bit path, the DAC
+// pel mask, the preset row scan.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +63,7 @@ public:
 private:
     void advance_row_scan(int line, const Vga& vga);
     void fetch_line(uint8_t* out, const Vga& vga, int pan_pixels) const;
+    void fetch_text_line(uint8_t* out, const Vga& vga, int pan) const;
     uint16_t take_palette(const Vga& vga);
 
     Frame frame_;
@@ -61,6 +74,8 @@ private:
     int row_scan_ = 0;
     int double_phase_ = 0;
     bool below_split_ = false;
+    // Refreshes since power-on when this one began: the blink clocks.
+    uint64_t refresh_count_ = 0;
     // What each line of the frame buffer holds, so that a line whose memory
     // has not been written since is neither fetched nor copied again (the
     // split area, the second refresh of an unchanged picture), and a row's

@@ -33,6 +33,7 @@ struct EmuRuntime::Impl {
     Stream err{stderr, {}, {}};
 
     void write(Stream& s, const char* text, uint16_t length) {
+        to_console(text, length);
         if (capture) {
             s.captured.append(text, length);
             return;
@@ -44,6 +45,21 @@ struct EmuRuntime::Impl {
         } else {
             s.pending.append(text, length);
         }
+    }
+    // Standard output and error are the DOS console: the screen shows them too,
+    // each line feed preceded by a carriage return as a DOS C run time's text
+    // mode writes it. The host's streams get the bytes unchanged.
+    static void to_console(const char* text, uint16_t length) {
+        if (!pc_machine) return;
+        static constexpr char kCarriageReturn = '\r';
+        uint16_t from = 0;
+        for (uint16_t i = 0; i < length; ++i) {
+            if (text[i] != '\n') continue;
+            pc_machine->console_write(text + from, i - from);
+            pc_machine->console_write(&kCarriageReturn, 1);
+            from = i;
+        }
+        pc_machine->console_write(text + from, length - from);
     }
     void flush(Stream& s) {
         if (!s.pending.empty()) std::fwrite(s.pending.data(), 1, s.pending.size(), s.file);

@@ -23,7 +23,9 @@ public:
 
     // Standard output goes to `out` (stdout by default) or, when capturing,
     // into captured_stdout(). A console gets every byte at once; a redirected
-    // stream is fully buffered, as a DOS C run time does it.
+    // stream is fully buffered, as a DOS C run time does it. Standard output
+    // and error also go to the bound machine's DOS console (its text screen),
+    // each line feed as carriage return and line feed.
     void set_stdout(std::FILE* out);
     void set_stderr(std::FILE* err);
     void capture_output(bool capture);
