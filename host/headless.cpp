@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -140,6 +141,24 @@ private:
     struct sigaction previous_[std::size(kSignals)] {};
 };
 
+// After the program the PC goes on showing the text screen it left, with the
+// banner: a recording keeps a few seconds of it, and a screenshot asked for a
+// later time is taken of it (a recording then goes on until that time too).
+void run_after_show(ShowSession& session, const Options& options, HeadlessSink& sink, bool recording) {
+    const emu::Picoseconds now = session.machine().now();
+    const emu::Picoseconds refresh = seconds_to_virtual(0.1);  // more than one refresh
+    emu::Picoseconds until = recording ? now + seconds_to_virtual(kRecordAfterShowSeconds) : now;
+    emu::Picoseconds pictures_from = now;
+    if (options.screenshot_at && !sink.screenshot_done()) {
+        emu::Picoseconds at = seconds_to_virtual(*options.screenshot_at);
+        until = std::max(until, at + refresh);
+        // Without a recording, the time until then needs no pictures.
+        if (!recording) pictures_from = at - refresh;
+    }
+    session.run_on(&sink, pictures_from, until,
+                   [&] { return sink.failed() || (!recording && sink.screenshot_done()); });
+}
+
 // The exit status of a run that a signal interrupted, as shells report it.
 constexpr int kInterruptedStatus = 130;
 
@@ -204,6 +223,7 @@ int run_headless(const Options& options) {
     {
         StopOnSignal stop_on_signal(session.machine());
         result = session.run(sink ? &*sink : nullptr);
+        if (sink && !result.stopped && !result.aborted) run_after_show(session, options, *sink, recorder != nullptr);
         interrupted = StopOnSignal::caught();
     }
     if (sink) sink->end_progress();

@@ -266,6 +266,8 @@ std::string describe_exit(int status) {
 
 class Mp4Recorder : public Recorder {
 public:
+    static constexpr int kMp4Scale = 2;
+
     Mp4Recorder(std::string path, bool scanlines) : target_(std::move(path)), scanlines_(scanlines) {}
 
     ~Mp4Recorder() override { stop_encoder(); }
@@ -281,8 +283,12 @@ public:
 
     bool add(const emu::Frame& frame) override {
         if (!error().empty()) return false;
-        emu::RgbImage picture =
-            resize_nearest(frame_picture(frame, scanlines_), kRecordingWidth, recording_height(scanlines_));
+        // Every pixel doubled: 4:2:0 keeps one colour sample per 2x2 block,
+        // which is then exactly one of the show's pixels, so thin red letters
+        // stay sharp. The text screen's 720x400 becomes 640x400 by leaving out
+        // the 9th dot of each character, which is background for letters.
+        emu::RgbImage picture = resize_nearest(frame_picture(frame, scanlines_), kMp4Scale * kRecordingWidth,
+                                               kMp4Scale * recording_height(scanlines_));
         if (pipe_ < 0 && !start_encoder(picture.width, picture.height, frame.refresh_hz)) return false;
         return write_all(picture.rgb.data(), picture.rgb.size());
     }
@@ -307,10 +313,8 @@ private:
             "ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
             "-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", size, "-framerate", rate,
             "-i", "pipe:0",
-            // Every pixel doubled: 4:2:0 keeps one colour sample per 2x2 block,
-            // which is then exactly one of the show's pixels, so thin red
-            // letters stay sharp; shown at the monitor's 4:3.
-            "-vf", "scale=iw*2:ih*2:flags=neighbor,setdar=4/3",
+            // Shown at the monitor's 4:3.
+            "-vf", "setdar=4/3",
             "-c:v", "libx264", "-pix_fmt", "yuv420p", "-f", "mp4", target_.temp_path()};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());

@@ -1,5 +1,6 @@
 #include "host/session.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -29,7 +30,10 @@ ShowSession::ShowSession(const Options& options, bool press_default_key) : machi
     } else if (press_default_key) {
         machine_.press_key_at(seconds_to_virtual(default_key_time_seconds()), kSpaceKey);
     }
-    if (options.length) machine_.stop_at(seconds_to_virtual(*options.length));
+    if (options.length) {
+        stop_time_ = seconds_to_virtual(*options.length);
+        machine_.stop_at(stop_time_);
+    }
 }
 
 ProgramResult ShowSession::run(emu::FrameSink* sink) {
@@ -37,12 +41,30 @@ ProgramResult ShowSession::run(emu::FrameSink* sink) {
     counted_ = sink != nullptr;
     counter_.next = sink;
     machine_.set_frame_sink(sink ? &counter_ : nullptr);
-    auto start = std::chrono::steady_clock::now();
+    started_ = std::chrono::steady_clock::now();
     ProgramResult result = run_program(machine_, runtime_, show_main);
     runtime_.flush();
-    wall_ = std::chrono::steady_clock::now() - start;
+    wall_ = std::chrono::steady_clock::now() - started_;
     machine_.set_frame_sink(nullptr);
     return result;
+}
+
+bool ShowSession::run_on(emu::FrameSink* sink, emu::Picoseconds pictures_from, emu::Picoseconds until,
+                         const std::function<bool()>& done) {
+    // Steps short enough that `done` is asked every refresh or so.
+    constexpr emu::Picoseconds kStep = emu::kPicosecondsPerSecond / 100;
+    until = std::min(until, stop_time_);
+    if (machine_.stop_requested() || machine_.now() >= until) return false;
+    if (machine_.now() < pictures_from) machine_.advance(std::min(pictures_from, until) - machine_.now());
+    counted_ = counted_ || sink != nullptr;
+    counter_.next = sink;
+    machine_.set_frame_sink(sink ? &counter_ : nullptr);
+    while (machine_.now() < until && !machine_.stop_requested() && !done()) {
+        machine_.advance(std::min(kStep, until - machine_.now()));
+    }
+    machine_.set_frame_sink(nullptr);
+    wall_ = std::chrono::steady_clock::now() - started_;
+    return true;
 }
 
 void ShowSession::print_stats(std::FILE* out) {

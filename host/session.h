@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 #include "emu/machine.h"
 #include "host/options.h"
@@ -12,6 +13,10 @@ namespace host {
 
 // The key a headless run presses: the space bar (scan code 39h, ASCII 20h).
 constexpr uint16_t kSpaceKey = 0x3920;
+
+// How long a recording goes on after the program has ended: the text screen
+// with the banner, as a DOS viewer is left with it.
+constexpr double kRecordAfterShowSeconds = 3.0;
 
 emu::Picoseconds seconds_to_virtual(double seconds);
 double virtual_to_seconds(emu::Picoseconds time);
@@ -27,6 +32,13 @@ public:
 
     // Plays the show with `sink` receiving the refreshes (null: none made).
     ProgramResult run(emu::FrameSink* sink);
+
+    // After the program has ended the PC goes on showing the screen it left:
+    // runs the machine on (never past --length, nor after a stop request) up
+    // to `until`, refreshes reaching `sink` from `pictures_from` on, and ends
+    // early when `done` says so. Returns false when nothing was left to run.
+    bool run_on(emu::FrameSink* sink, emu::Picoseconds pictures_from, emu::Picoseconds until,
+                const std::function<bool()>& done);
 
     // --stats: one line on `out`.
     void print_stats(std::FILE* out);
@@ -46,6 +58,8 @@ private:
         uint64_t count = 0;
     };
 
+    std::chrono::steady_clock::time_point started_{};
+    emu::Picoseconds stop_time_ = INT64_MAX;
     emu::Machine machine_;
     EmuRuntime runtime_;
     CountingSink counter_;

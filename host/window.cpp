@@ -3,7 +3,9 @@
 // The machine runs on this thread inside run_program; every finished refresh
 // reaches WindowSink::on_frame, which shows it, waits (handling window events)
 // until its wall-clock time is due, and returns to the machine. Between
-// refreshes the process sleeps in SDL_WaitEventTimeout.
+// refreshes the process sleeps in SDL_WaitEventTimeout. When the program has
+// ended, the window goes on showing the text screen it left (the banner) until
+// a key is pressed or the window is closed, as a DOS viewer is left with it.
 #include <SDL.h>
 
 #include <chrono>
@@ -64,6 +66,8 @@ public:
     }
 
     bool closed() const { return closed_; }
+    // Keystrokes typed in the window (shortcuts and lone modifiers aside).
+    uint64_t keys_pressed() const { return keys_pressed_; }
     uint64_t presents() const { return presents_; }
 
     // The renderer SDL chose, for --stats.
@@ -154,7 +158,10 @@ private:
             return;
         }
         if (event.repeat) return;
-        if (auto code = bios_keystroke(k)) machine_.press_key(*code);
+        if (auto code = bios_keystroke(k)) {
+            ++keys_pressed_;
+            machine_.press_key(*code);
+        }
     }
 
     void toggle_fullscreen() {
@@ -186,6 +193,7 @@ private:
     FramePacer pacer_;
     emu::Frame last_frame_;
     bool closed_ = false;
+    uint64_t keys_pressed_ = 0;
 };
 
 // The default window size: twice 640x480, or what fits on the screen.
@@ -255,6 +263,11 @@ int run_window(const Options& options) {
         // The sink's texture goes before the renderer.
         WindowSink sink(session.machine(), window.get(), renderer.get(), options.scanlines);
         result = session.run(&sink);
+        if (!result.stopped && !result.aborted && !sink.closed()) {
+            const uint64_t keys = sink.keys_pressed();
+            session.run_on(&sink, session.machine().now(), INT64_MAX,
+                           [&] { return sink.closed() || sink.keys_pressed() != keys; });
+        }
         if (options.stats) {
             std::fprintf(stderr, "scroller: %llu pictures drawn by SDL's %s renderer on its %s video driver\n",
                          static_cast<unsigned long long>(sink.presents()), sink.renderer_name().c_str(),

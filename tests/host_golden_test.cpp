@@ -88,14 +88,17 @@ std::map<std::string, uint64_t> read_goldens() {
     return goldens;
 }
 
-void write_goldens(const std::vector<uint64_t>& hashes) {
+// Rewrites the hashes given, keeping the others in the file.
+void write_goldens(const std::map<std::string, uint64_t>& hashes) {
+    std::map<std::string, uint64_t> all = read_goldens();
+    for (const auto& [name, hash] : hashes) all[name] = hash;
     std::ofstream out(golden_file());
     out << "# Hashes (FNV-1a 64 of width, height and RGB bytes) of refreshes of the show,\n"
            "# as tests/host_golden_test.cpp takes them. Regenerate as that file says.\n";
-    for (size_t i = 0; i < hashes.size(); ++i) {
+    for (const auto& [name, hash] : all) {
         char hex[17];
-        std::snprintf(hex, sizeof hex, "%016" PRIx64, hashes[i]);
-        out << kGoldens[i].name << ' ' << hex << '\n';
+        std::snprintf(hex, sizeof hex, "%016" PRIx64, hash);
+        out << name << ' ' << hex << '\n';
     }
 }
 
@@ -121,7 +124,9 @@ TEST(HostGolden, RefreshesAtFixedTimesMatchTheirHashes) {
     for (const auto& picture : sink.pictures) hashes.push_back(fnv1a(picture));
 
     if (std::getenv("SCROLLER_UPDATE_GOLDENS")) {
-        write_goldens(hashes);
+        std::map<std::string, uint64_t> named;
+        for (size_t i = 0; i < hashes.size(); ++i) named[kGoldens[i].name] = hashes[i];
+        write_goldens(named);
         for (size_t i = 0; i < hashes.size(); ++i) save_picture(kGoldens[i].name, sink.pictures[i]);
         GTEST_SKIP() << "golden hashes rewritten in " << golden_file();
     }
@@ -136,6 +141,75 @@ TEST(HostGolden, RefreshesAtFixedTimesMatchTheirHashes) {
         EXPECT_EQ(hashes[i], expected->second);
         if (hashes[i] != expected->second) save_picture(kGoldens[i].name, sink.pictures[i]);
     }
+}
+
+// Keeps the first refresh at or after `from` whose cursor is in the lit half
+// of its blink (the cursor shows on 8 refreshes of every 16).
+class CursorLitSink : public emu::FrameSink {
+public:
+    explicit CursorLitSink(emu::Picoseconds from) : from_(from) {}
+    void on_frame(const emu::Frame& frame) override {
+        if (!taken && frame.time >= from_ && (frame.number >> 3 & 1) == 0) {
+            picture = host::frame_picture(frame, false);
+            taken = true;
+        }
+    }
+    emu::RgbImage picture;
+    bool taken = false;
+
+private:
+    emu::Picoseconds from_;
+};
+
+// The screen that the show leaves: a key waiting from the start ends it after
+// one frame per page; the text mode then shows the banner at the top, each
+// line feed having gone out as carriage return and line feed, the backspace at
+// column 0 doing nothing, and the cursor at the start of row 5, under it.
+TEST(HostGolden, TheTextScreenAfterTheShowShowsTheBannerAndTheCursorBelowIt) {
+    constexpr const char* kName = "text-screen-after-show";
+    emu::Machine machine;
+    EmuRuntime runtime;
+    runtime.capture_output(true);
+    machine.press_key_at(0, 0x3920);
+    ProgramResult result = run_program(machine, runtime, show_main);
+    ASSERT_FALSE(result.stopped);
+    CursorLitSink sink(machine.now() + emu::kPicosecondsPerSecond / 2);
+    machine.set_frame_sink(&sink);
+    while (!sink.taken) machine.advance(emu::kPicosecondsPerSecond / 100);
+    machine.set_frame_sink(nullptr);
+
+    EXPECT_EQ(machine.cursor_row(), 5);
+    EXPECT_EQ(machine.cursor_column(), 0);
+    const emu::RgbImage& picture = sink.picture;
+    ASSERT_EQ(picture.width, 720);
+    ASSERT_EQ(picture.height, 400);
+    // Light grey on rows 0, 2 and 4 of the screen, and the cursor's two lines
+    // (13 and 14 of row 5) under the first cell; nothing else.
+    auto lit = [&picture](int x, int y) { return picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3] != 0; };
+    for (int row = 0; row < 25; ++row) {
+        int count = 0;
+        for (int y = row * 16; y < row * 16 + 16; ++y)
+            for (int x = 0; x < picture.width; ++x) count += lit(x, y);
+        bool text_row = row == 0 || row == 2 || row == 4;
+        if (row == 5) {
+            EXPECT_EQ(count, 2 * 9);
+            EXPECT_TRUE(lit(0, 5 * 16 + 13) && lit(8, 5 * 16 + 14));
+        } else {
+            EXPECT_EQ(count > 0, text_row) << "row " << row;
+        }
+    }
+
+    const uint64_t hash = fnv1a(picture);
+    if (std::getenv("SCROLLER_UPDATE_GOLDENS")) {
+        write_goldens({{kName, hash}});
+        save_picture(kName, picture);
+        GTEST_SKIP() << "golden hash rewritten in " << golden_file();
+    }
+    const auto goldens = read_goldens();
+    const auto expected = goldens.find(kName);
+    ASSERT_NE(expected, goldens.end()) << "no golden hash in " << golden_file();
+    EXPECT_EQ(hash, expected->second);
+    if (hash != expected->second) save_picture(kName, picture);
 }
 
 }  // namespace

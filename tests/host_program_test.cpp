@@ -12,6 +12,7 @@
 
 #include "host/options.h"
 #include "host/program.h"
+#include "host/session.h"
 
 namespace {
 
@@ -163,6 +164,62 @@ TEST_F(HostProgramFiles, AScreenshotAfterTheEndIsAnErrorAndNoFile) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("no screenshot"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+// The width and height in a PNG file's header.
+std::pair<uint32_t, uint32_t> png_size(const fs::path& file) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return {0, 0};
+    uint8_t header[24] = {};
+    size_t got = std::fread(header, 1, sizeof header, f);
+    std::fclose(f);
+    if (got != sizeof header) return {0, 0};
+    auto be32 = [&header](int at) {
+        return uint32_t{header[at]} << 24 | uint32_t{header[at + 1]} << 16 | uint32_t{header[at + 2]} << 8 | header[at + 3];
+    };
+    return {be32(16), be32(20)};
+}
+
+// After the show the PC shows the text screen with the banner: a screenshot
+// taken then is the whole 720x400 text picture, the banner's first line lit at
+// its top and nothing near the bottom, however long after the show it is.
+TEST_F(HostProgramFiles, AScreenshotAfterTheShowIsTheTextScreenWithTheBanner) {
+    for (const char* at : {"8", "1000"}) {
+        SCOPED_TRACE(at);
+        ProgramRun r = run({"--screenshot", path("text.png"), "--at", at, "--key-at", "0"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, path("text.png").c_str()));
+        image.format = PNG_FORMAT_GRAY;
+        std::vector<uint8_t> grey(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr));
+        EXPECT_EQ(image.width, 720u);
+        EXPECT_EQ(image.height, 400u);
+        long first_row = 0, bottom = 0;
+        for (size_t i = 0; i < 16 * 720; ++i) first_row += grey[i] != 0;
+        for (size_t i = 200 * 720; i < grey.size(); ++i) bottom += grey[i] != 0;
+        EXPECT_GT(first_row, 300);
+        EXPECT_EQ(bottom, 0);
+    }
+}
+
+// A recording goes on for a few seconds after the show and ends on the text
+// screen: its last pictures are text-mode pictures, three seconds' worth.
+TEST_F(HostProgramFiles, ARecordingEndsWithSecondsOfTheTextScreen) {
+    ProgramRun r = run({"--record", dir_.string(), "--key-at", "0", "--stats"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const unsigned long long refreshes = stats_of(r.err).refreshes;
+    ASSERT_GT(refreshes, 300u) << r.err;
+    unsigned long long text_pictures = 0;
+    for (unsigned long long n = refreshes; n-- > 0;) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06llu.png", n);
+        if (png_size(dir_ / name) != std::pair<uint32_t, uint32_t>{720, 400}) break;
+        ++text_pictures;
+    }
+    EXPECT_GE(text_pictures, static_cast<unsigned long long>(host::kRecordAfterShowSeconds * 70));
+    EXPECT_LT(text_pictures, static_cast<unsigned long long>((host::kRecordAfterShowSeconds + 1) * 70));
 }
 
 TEST_F(HostProgramFiles, RecordingIntoAFolderNumbersEveryRefresh) {
