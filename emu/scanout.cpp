@@ -32,6 +32,29 @@ int text_pan_dots(uint8_t pan, bool nine_dots) {
     return pan < kNineDotPanNone ? pan + 1 : 0;
 }
 
+// What holds for a whole scan line of text.
+struct TextLine {
+    bool nine = true;  // 9-dot characters
+    bool line_graphics = true;
+    bool blink = true;
+    bool characters_shown = true;  // the blink's lit half
+    bool cursor_here = false;      // the cursor is lit and covers this row of its cell
+    uint16_t cursor = 0;           // its character address
+    const uint8_t* font_row = nullptr;  // plane 2 at this row of character 0
+};
+
+// A cell's dots on the line before colour, the leftmost the highest bit: 9,
+// or 8 for 8-dot characters.
+unsigned text_cell_dots(const TextLine& t, uint16_t counter, uint8_t character, uint8_t attribute) {
+    unsigned dots = t.font_row[static_cast<size_t>(character) * kFontSlotBytes * VideoMemory::kPlanes];
+    if (t.blink && (attribute & kBlinkBit) && !t.characters_shown) dots = 0;
+    // The 9th dot: a copy of the 8th for the line-drawing characters, else background.
+    dots <<= 1;
+    if (t.line_graphics && character >= kLineGraphicsFirst && character <= kLineGraphicsLast) dots |= dots >> 1 & 1;
+    if (t.cursor_here && counter == t.cursor) dots = 0x1FF;
+    return t.nine ? dots : dots >> 1;
+}
+
 bool eight_bit_graphics(const Vga& vga) {
     uint8_t mode = vga.ac.mode_control();
     return (mode & ac::kEightBitColor) && (mode & ac::kGraphics);
@@ -104,40 +127,32 @@ void ScanOut::fetch_text_line(uint8_t* out, const Vga& vga, int pan) const {
     const Crtc& crtc = vga.crtc;
     const AttributeController& ac = vga.ac;
     const uint8_t* memory = vga.vram.data();
-    const bool nine = (vga.seq.reg(seq::kClockingMode) & seq::kEightDotChars) == 0;
-    const int cell_dots = nine ? 9 : 8;
+    TextLine t;
+    t.nine = (vga.seq.reg(seq::kClockingMode) & seq::kEightDotChars) == 0;
+    t.line_graphics = (ac.mode_control() & ac::kLineGraphics) != 0;
+    t.blink = (ac.mode_control() & ac::kBlink) != 0;
+    t.characters_shown = (refresh_count_ >> kCharacterBlinkShift & 1) == 0;
+    t.cursor_here = !crtc.cursor_off() && (refresh_count_ >> kCursorBlinkShift & 1) == 0 &&
+                    row_scan_ >= crtc.cursor_first_row() && row_scan_ <= crtc.cursor_last_row();
+    t.cursor = crtc.cursor_location();
+    t.font_row = memory + static_cast<size_t>(row_scan_) * VideoMemory::kPlanes + kFontPlane;
+    const int cell_dots = t.nine ? 9 : 8;
     const int repeat = std::max(vga.seq.char_dots() / cell_dots, 1);  // 2 with the dot clock halved
-    const bool line_graphics = (ac.mode_control() & ac::kLineGraphics) != 0;
-    const bool blink = (ac.mode_control() & ac::kBlink) != 0;
-    const bool characters_shown = (refresh_count_ >> kCharacterBlinkShift & 1) == 0;
-    const bool cursor_here = !crtc.cursor_off() && (refresh_count_ >> kCursorBlinkShift & 1) == 0 &&
-                             row_scan_ >= crtc.cursor_first_row() && row_scan_ <= crtc.cursor_last_row();
     const size_t width = static_cast<size_t>(frame_.width);
-    const uint8_t* font_row = memory + static_cast<size_t>(row_scan_) * VideoMemory::kPlanes + kFontPlane;
-    int skip = text_pan_dots(static_cast<uint8_t>(pan), nine) * repeat;
+    int skip = text_pan_dots(static_cast<uint8_t>(pan), t.nine) * repeat;
     size_t produced = 0;
     for (uint16_t c = row_address_; produced < width; ++c) {
         const uint8_t* quad = memory + static_cast<size_t>(memory_address(crtc, c)) * VideoMemory::kPlanes;
-        const uint8_t character = quad[0], attribute = quad[1];
-        unsigned dots = font_row[static_cast<size_t>(character) * kFontSlotBytes * VideoMemory::kPlanes];
-        uint8_t background = attribute >> 4;
-        if (blink) {
-            background &= 0x07;
-            if ((attribute & kBlinkBit) && !characters_shown) dots = 0;
-        }
-        // The 9th dot: a copy of the 8th for the line-drawing characters.
-        dots <<= 1;
-        if (line_graphics && character >= kLineGraphicsFirst && character <= kLineGraphicsLast) dots |= dots >> 1 & 1;
-        if (cursor_here && c == crtc.cursor_location()) dots = 0x1FF;
-        if (!nine) dots >>= 1;
+        const uint8_t attribute = quad[1];
+        const unsigned dots = text_cell_dots(t, c, quad[0], attribute);
+        const uint8_t background = t.blink ? (attribute >> 4 & 0x07) : attribute >> 4;
         const uint8_t colours[2] = {ac.dac_index(background), ac.dac_index(attribute & 0x0F)};
         for (int dot = cell_dots - 1; dot >= 0 && produced < width; --dot) {
-            const uint8_t colour = colours[dots >> dot & 1];
             for (int r = 0; r < repeat && produced < width; ++r) {
                 if (skip > 0) {
                     --skip;
                 } else {
-                    out[produced++] = colour;
+                    out[produced++] = colours[dots >> dot & 1];
                 }
             }
         }
