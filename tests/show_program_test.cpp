@@ -203,6 +203,31 @@ TEST_F(ShowProgram, BannerIsPrintedWithItsPauseAfterTheFirstText) {
     for (const std::string& s : watch.seen) EXPECT_EQ(s, "ZEVAZ invite you to the first RIDEDUR PC party\n\n");
 }
 
+// The banner reaches the text screen as it is written: during the pause every
+// refresh shows the first line alone, and afterwards the screen holds all of it.
+// (Rows are looked at above the cursor's lines, 13 and 14 of the cell.)
+TEST_F(ShowProgram, TheScreenShowsTheFirstLineDuringThePauseAndThenTheBanner) {
+    struct RowWatch : emu::FrameSink {
+        void on_frame(const emu::Frame& f) override {
+            std::vector<bool> lit(5);
+            for (int row = 0; row < 5; ++row)
+                for (int i = row * 16 * f.width; i < (row * 16 + 13) * f.width; ++i) lit[row] = lit[row] || f.pixels[i];
+            seen.push_back(lit);
+        }
+        std::vector<std::vector<bool>> seen;
+    } watch;
+    pc_bind(&machine, &runtime);
+    machine.set_frame_sink(&watch);
+    print_farewell();
+    ASSERT_GE(watch.seen.size(), 5u);  // 100 ms: seven refreshes at 70 Hz
+    for (const auto& lit : watch.seen) EXPECT_EQ(lit, std::vector<bool>({true, false, false, false, false}));
+    watch.seen.clear();
+    machine.advance(kSecond / 10);
+    machine.set_frame_sink(nullptr);
+    ASSERT_FALSE(watch.seen.empty());
+    EXPECT_EQ(watch.seen.back(), std::vector<bool>({true, false, true, false, true}));
+}
+
 TEST_F(ShowProgram, FailedLetterAllocationStopsBeforeTheDisplayIsTouched) {
     for (int failing : {0, 17, 34}) {
         SCOPED_TRACE(failing);
