@@ -76,6 +76,30 @@ void BM_ScanOutOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanOutOnly)->Unit(benchmark::kMillisecond);
 
+// The text screen after the show: 80x25 cells of 9x16 dots from the font in
+// plane 2, every cell filled, the cursor blinking. The window shows it in real
+// time, so virtual/wall must stay well above 1.
+void BM_TextScreen(benchmark::State& state) {
+    Machine m;  // power-on: the BIOS text mode
+    for (int cell = 0; cell < 80 * 25; ++cell) {
+        m.set_plane_byte(0, static_cast<uint16_t>(2 * cell), static_cast<uint8_t>(0x20 + cell % 95));
+        m.set_plane_byte(1, static_cast<uint16_t>(2 * cell), static_cast<uint8_t>(cell));
+    }
+    Discard sink;
+    m.set_frame_sink(&sink);
+    Picoseconds virtual_time = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        Picoseconds t = m.now();
+        m.advance(1'000'000'000'000LL);
+        virtual_time += m.now() - t;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    report(state, virtual_time, wall);
+}
+BENCHMARK(BM_TextScreen)->Unit(benchmark::kMillisecond);
+
 // The show's frame loop as the machine sees it: letters drawn and erased
 // through the map mask, the busy loop, the start address and panning written
 // once per frame, and the retrace waits; two refreshes per frame.
