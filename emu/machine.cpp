@@ -65,6 +65,8 @@ struct Machine::Impl {
 
     bool trace_on = false;
     std::vector<PortWrite> trace;
+    bool vram_trace_on = false;
+    std::vector<VramWrite> vram_trace;
     uint8_t mode = bios::kModeText80x25;
     TextCursor cursor;  // the BIOS data area's cursor position
     bool interrupts = true;
@@ -139,7 +141,10 @@ struct Machine::Impl {
     uint8_t read_status();
     void skip_to_status_change();
     void record(uint16_t port, uint16_t value, uint8_t bits) {
-        if (trace_on) trace.push_back(PortWrite{now, port, value, bits});
+        if (trace_on) trace.push_back(PortWrite{now, port, value, bits, beam.status(now), interrupts});
+    }
+    void record_vram(uint16_t offset, uint32_t bytes) {
+        if (vram_trace_on) vram_trace.push_back(VramWrite{now, trace.size(), offset, bytes, vga.seq.reg(seq::kMapMask)});
     }
 
     // --- video memory -------------------------------------------------------
@@ -357,6 +362,7 @@ uint8_t Machine::vram_read8(uint16_t offset) {
 
 void Machine::vram_write8(uint16_t offset, uint8_t value) {
     impl_->access(impl_->profile.vram_access);
+    impl_->record_vram(offset, 1);
     impl_->write_byte(offset, value);
 }
 
@@ -369,12 +375,14 @@ uint16_t Machine::vram_read16(uint16_t offset) {
 
 void Machine::vram_write16(uint16_t offset, uint16_t value) {
     impl_->access(impl_->profile.vram_access);
+    impl_->record_vram(offset, 2);
     impl_->write_byte(offset, static_cast<uint8_t>(value));
     impl_->write_byte(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
 }
 
 void Machine::vram_fill16(uint16_t offset, uint16_t value, uint16_t words) {
     Impl& m = *impl_;
+    m.record_vram(offset, 2u * words);
     if (m.run_fits(words)) {
         m.vga.vram.cpu_fill_run(offset, value, words, m.vga.seq);
         m.finish_run(words);
@@ -389,6 +397,7 @@ void Machine::vram_fill16(uint16_t offset, uint16_t value, uint16_t words) {
 
 void Machine::vram_copy_in(uint16_t offset, const uint8_t* source, uint16_t bytes) {
     Impl& m = *impl_;
+    m.record_vram(offset, bytes);
     // Words, then at most one trailing byte: one access each.
     const uint32_t accesses = bytes / 2u + (bytes & 1u);
     if (m.run_fits(accesses)) [[likely]] {
@@ -477,7 +486,12 @@ uint64_t Machine::frames_completed() const { return impl_->frames; }
 
 void Machine::set_trace(bool enabled) { impl_->trace_on = enabled; }
 const std::vector<PortWrite>& Machine::trace() const { return impl_->trace; }
-void Machine::clear_trace() { impl_->trace.clear(); }
+void Machine::set_vram_trace(bool enabled) { impl_->vram_trace_on = enabled; }
+const std::vector<VramWrite>& Machine::vram_trace() const { return impl_->vram_trace; }
+void Machine::clear_trace() {
+    impl_->trace.clear();
+    impl_->vram_trace.clear();
+}
 
 uint8_t Machine::plane_byte(int plane, uint16_t offset) const {
     return impl_->vga.vram.plane_byte(plane, offset);

@@ -39,12 +39,27 @@ std::span<const Profile> machine_profiles();
 const Profile& default_profile();
 const Profile* find_profile(std::string_view name);  // null when unknown
 
-// One OUT instruction as the program issued it.
+// One OUT instruction as the program issued it, with what the program could
+// have known of the machine at that moment: whether the beam was in a
+// blanking interval or in vertical retrace, and whether interrupts were masked.
 struct PortWrite {
     Picoseconds time;
     uint16_t port;
     uint16_t value;
-    uint8_t bits;  // 8 or 16
+    uint8_t bits;              // 8 or 16
+    uint8_t input_status;      // what port 3DAh would have read: bit 0 blanking, bit 3 vertical retrace
+    bool interrupts_enabled;   // the processor's interrupt flag
+};
+
+// One write of the program to video memory: a byte, a word, or a run of them
+// (a fill or a block move) from `offset` on, reaching the planes enabled in the
+// sequencer's map mask.
+struct VramWrite {
+    Picoseconds time;
+    size_t port_writes;  // port writes traced before it: its place among them
+    uint16_t offset;
+    uint32_t bytes;      // a fill of the whole window is 65536
+    uint8_t map_mask;
 };
 
 // Thrown from inside a machine access when the run must stop: a time limit was
@@ -104,7 +119,11 @@ public:
     // Port-write trace, off until enabled.
     void set_trace(bool enabled);
     const std::vector<PortWrite>& trace() const;
-    void clear_trace();
+    // Video-memory write trace, off until enabled: apart from the port trace,
+    // since a whole show draws millions of runs.
+    void set_vram_trace(bool enabled);
+    const std::vector<VramWrite>& vram_trace() const;
+    void clear_trace();  // both traces
 
     // --- Inspection, for tests and tools (no side effects, no cost) ------------
     uint8_t plane_byte(int plane, uint16_t offset) const;

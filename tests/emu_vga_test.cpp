@@ -1,6 +1,8 @@
 // The VGA units driven through their ports, as a program reaches them.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "emu/machine.h"
 
 namespace {
@@ -218,6 +220,67 @@ TEST_F(VgaPorts, TraceRecordsEveryOutOnlyWhenEnabled) {
     EXPECT_EQ(m.trace()[1].bits, 8);
     EXPECT_LT(m.trace()[0].time, m.trace()[1].time);
     m.clear_trace();
+    EXPECT_TRUE(m.trace().empty());
+}
+
+// Each write carries input status 1 and the interrupt flag of its moment, so
+// that tests can tell when a program wrote what.
+TEST_F(VgaPorts, TraceRecordsTheBeamStatusAndInterruptFlagOfEachWrite) {
+    constexpr uint8_t kBlanking = 0x01, kRetrace = 0x08;
+    m.set_trace(true);
+    while (m.in8(kStatus) & kRetrace) {}
+    while (!(m.in8(kStatus) & kRetrace)) {}
+    m.out8(kCrtc, 0x0D);  // in the retrace just begun
+    while (m.in8(kStatus) & kBlanking) {}
+    m.set_interrupts_enabled(false);
+    m.out8(kCrtc, 0x0C);  // on a displayed line, interrupts masked
+    m.set_interrupts_enabled(true);
+    m.out8(kCrtc, 0x0C);
+    ASSERT_EQ(m.trace().size(), 3u);
+    EXPECT_EQ(m.trace()[0].input_status & (kRetrace | kBlanking), kRetrace | kBlanking);
+    EXPECT_TRUE(m.trace()[0].interrupts_enabled);
+    EXPECT_EQ(m.trace()[1].input_status & (kRetrace | kBlanking), 0);
+    EXPECT_FALSE(m.trace()[1].interrupts_enabled);
+    EXPECT_TRUE(m.trace()[2].interrupts_enabled);
+}
+
+// Every way the program writes video memory shows in the memory trace, with
+// its place among the port writes and the planes it reached.
+TEST_F(VgaPorts, VramTraceRecordsEveryWriteOnlyWhenEnabled) {
+    const uint8_t block[5] = {1, 2, 3, 4, 5};
+    m.vram_write8(1, 1);
+    EXPECT_TRUE(m.vram_trace().empty());
+    m.set_trace(true);
+    m.set_vram_trace(true);
+    seq(0x04, 0x06);  // chain-4 off
+    seq(0x02, 0x05);  // planes 0 and 2
+    m.vram_write8(10, 7);
+    m.vram_write16(20, 0x0102);
+    seq(0x02, 0x0F);
+    m.vram_fill16(0, 0, 0x8000);
+    m.vram_copy_in(300, block, 5);
+    m.vram_read8(10);
+    struct Expected {
+        size_t port_writes;
+        uint16_t offset;
+        uint32_t bytes;
+        uint8_t map_mask;
+    };
+    const Expected expected[] = {{2, 10, 1, 0x05}, {2, 20, 2, 0x05}, {3, 0, 0x10000, 0x0F}, {3, 300, 5, 0x0F}};
+    ASSERT_EQ(m.vram_trace().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const emu::VramWrite& w = m.vram_trace()[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(w.port_writes, expected[i].port_writes);
+        EXPECT_EQ(w.offset, expected[i].offset);
+        EXPECT_EQ(w.bytes, expected[i].bytes);
+        EXPECT_EQ(w.map_mask, expected[i].map_mask);
+        if (i > 0) {
+            EXPECT_LT(m.vram_trace()[i - 1].time, w.time);
+        }
+    }
+    m.clear_trace();
+    EXPECT_TRUE(m.vram_trace().empty());
     EXPECT_TRUE(m.trace().empty());
 }
 
