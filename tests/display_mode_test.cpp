@@ -1,7 +1,11 @@
 // Mode setting and the logical width on the emulated PC.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/display_fixture.h"
 
@@ -192,6 +196,103 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{9, 360, 360, 0, 0xE7, 0x40, 0xBF, 0x6B},
                       ModeCase{10, 376, 308, 0, 0xE7, 0x40, 0x62, 0x6E},
                       ModeCase{11, 376, 564, 0, 0xE7, 0x60, 0x62, 0x6E}));
+
+// --- Each mode record, register by register ----------------------------------------
+
+// The documented mode table, written out here as it is published: misc output,
+// then the CRTC pairs "index=value" in the order the mode set writes them.
+struct RecordCase {
+    int16_t mode;
+    uint8_t misc_output;
+    const char* crtc_pairs;
+};
+
+const RecordCase documented_records[] = {
+    {0, 0xE3, "14h=00h, 17h=E3h"},
+    {1, 0xE3, "06h=0Dh, 07h=3Eh, 09h=41h, 10h=EAh, 11h=ACh, 12h=DFh, 14h=00h, 15h=E7h, 16h=06h, 17h=E3h"},
+    {2, 0xE7, "00h=6Bh, 01h=59h, 02h=5Ah, 03h=8Eh, 04h=5Eh, 05h=8Ah, 14h=00h, 17h=E3h"},
+    {3, 0xE7, "00h=6Bh, 01h=59h, 02h=5Ah, 03h=8Eh, 04h=5Eh, 05h=8Ah, 06h=0Dh, 07h=3Eh, 09h=41h, 10h=EAh, "
+              "11h=ACh, 12h=DFh, 13h=2Dh, 14h=00h, 15h=E7h, 16h=06h, 17h=E3h"},
+    {4, 0xE7, "00h=6Eh, 01h=5Dh, 02h=5Eh, 03h=91h, 04h=62h, 05h=8Fh, 06h=62h, 07h=F0h, 09h=61h, 0Fh=31h, "
+              "10h=37h, 11h=89h, 12h=33h, 13h=2Fh, 14h=00h, 15h=3Ch, 16h=5Ch, 17h=E3h"},
+    {5, 0xE3, "09h=40h, 14h=00h, 17h=E3h"},
+    {6, 0xE3, "06h=0Dh, 07h=3Eh, 09h=40h, 10h=EAh, 11h=ACh, 12h=DFh, 14h=00h, 15h=E7h, 16h=06h, 17h=E3h"},
+    {7, 0xE7, "00h=6Bh, 01h=59h, 02h=5Ah, 03h=8Eh, 04h=5Eh, 05h=8Ah, 09h=40h, 14h=00h, 17h=E3h"},
+    {8, 0xE7, "00h=6Bh, 01h=59h, 02h=5Ah, 03h=8Eh, 04h=5Eh, 05h=8Ah, 06h=0Dh, 07h=3Eh, 09h=40h, 10h=EAh, "
+              "11h=ACh, 12h=DFh, 13h=2Dh, 14h=00h, 15h=E7h, 16h=06h, 17h=E3h"},
+    {9, 0xE7, "00h=6Bh, 01h=59h, 02h=5Ah, 03h=8Eh, 04h=5Eh, 05h=8Ah, 09h=40h, 10h=88h, 11h=85h, 12h=67h, "
+              "13h=2Dh, 14h=00h, 15h=6Dh, 16h=BAh, 17h=E3h"},
+    {10, 0xE7, "00h=6Eh, 01h=5Dh, 02h=5Eh, 03h=91h, 04h=62h, 05h=8Fh, 06h=62h, 07h=0Fh, 09h=40h, 0Fh=31h, "
+               "10h=37h, 11h=89h, 12h=33h, 13h=2Fh, 14h=00h, 15h=3Ch, 16h=5Ch, 17h=E3h"},
+    {11, 0xE7, "00h=6Eh, 01h=5Dh, 02h=5Eh, 03h=91h, 04h=62h, 05h=8Fh, 06h=62h, 07h=F0h, 09h=60h, 0Fh=31h, "
+               "10h=37h, 11h=89h, 12h=33h, 13h=2Fh, 14h=00h, 15h=3Ch, 16h=5Ch, 17h=E3h"},
+};
+
+// What the BIOS mode set 13h leaves in the CRT controller, registers 00h-18h.
+constexpr uint8_t bios_crtc[0x19] = {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00,
+                                     0x41, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x9C, 0x8E,
+                                     0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF};
+
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << "mode " << c.mode; }
+
+std::vector<std::pair<uint8_t, uint8_t>> parse_pairs(const char* text) {
+    std::vector<std::pair<uint8_t, uint8_t>> pairs;
+    unsigned index = 0, value = 0;
+    int used = 0;
+    while (std::sscanf(text, " %xh=%xh%n", &index, &value, &used) == 2) {
+        pairs.emplace_back(static_cast<uint8_t>(index), static_cast<uint8_t>(value));
+        text += used;
+        if (*text == ',') ++text;
+    }
+    return pairs;
+}
+
+class MxModeRecordTest : public DisplayTest, public ::testing::WithParamInterface<RecordCase> {};
+
+// Every register value of the record reaches the adapter, in the record's
+// order, and every register the record does not name keeps its BIOS value:
+// a wrong clock, index, value, order or count shows here.
+TEST_P(MxModeRecordTest, WritesEveryValueOfTheRecordAndLeavesTheRestAsTheBiosSetThem) {
+    const RecordCase& c = GetParam();
+    const auto pairs = parse_pairs(c.crtc_pairs);
+    start_trace();
+    mx_set_mode(c.mode, 0);  // the screen width: the offset register gets width div 8
+    const uint8_t offset = static_cast<uint8_t>(mx_state.screen_width / 8);
+
+    // The port writes: sequencer and clock, the unlock of 00h-07h (BIOS 8Eh
+    // less bit 7), the pairs in order, all planes on, the offset register.
+    std::vector<Out> expected = {out16(0x3C4, 0x0604), out16(0x3C4, 0x0100), out8(0x3C2, c.misc_output),
+                                 out16(0x3C4, 0x0300), out8(0x3D4, 0x11),    out8(0x3D5, 0x0E)};
+    for (auto [index, value] : pairs) {
+        expected.push_back(out16(0x3D4, static_cast<uint16_t>(value << 8 | index)));
+    }
+    expected.push_back(out16(0x3C4, 0x0F02));
+    expected.push_back(out8(0x3D4, 0x13));
+    expected.push_back(out8(0x3D5, offset));
+    const std::vector<Out> all = outs();
+    auto first = std::find(all.begin(), all.end(), expected.front());
+    EXPECT_EQ(std::vector<Out>(first, all.end()), expected);
+
+    // The adapter afterwards.
+    uint8_t crtc[0x19];
+    std::copy(std::begin(bios_crtc), std::end(bios_crtc), crtc);
+    crtc[0x11] &= 0x7F;
+    for (auto [index, value] : pairs) {
+        crtc[index] = value;
+    }
+    crtc[0x13] = offset;
+    for (uint8_t index = 0; index < 0x19; ++index) {
+        EXPECT_EQ(machine.crtc_reg(index), crtc[index]) << "CRTC " << std::hex << int(index) << "h";
+    }
+    EXPECT_EQ(machine.misc_output(), c.misc_output);
+    const uint8_t sequencer[5] = {0x03, 0x01, 0x0F, 0x00, 0x06};
+    for (uint8_t index = 0; index < 5; ++index) {
+        EXPECT_EQ(machine.sequencer_reg(index), sequencer[index]) << "sequencer " << int(index);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllModes, MxModeRecordTest, ::testing::ValuesIn(documented_records),
+                         [](const auto& info) { return "Mode" + std::to_string(info.param.mode); });
 
 // Registers 00h-07h are locked by the BIOS mode; the mode set unlocks them
 // before its pairs, and a pair with 11h locks them again.
