@@ -134,6 +134,37 @@ INSTANTIATE_TEST_SUITE_P(
                       PacingCase{"DarkenedFull", 255, true, {41, 82, 123, 164, 205, 246}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Colours are written from the start of the first vertical retrace after the
+// call, wherever the beam was: a retrace already under way is let pass, as it
+// may end before the first group is out.
+TEST_F(MxPaletteTest, WritesBeginAtTheStartOfTheNextRetrace) {
+    struct Case {
+        const char* name;
+        void (*write)(PaletteBlock*);
+    };
+    const Case writes[] = {
+        {"put_palette", [](PaletteBlock* b) { mx_put_palette(b); }},
+        {"put_darkened_palette", [](PaletteBlock* b) { mx_put_darkened_palette(b, 250); }},
+        {"put_raw_palette", [](PaletteBlock* b) { mx_put_raw_palette(b->colours, 10, 5); }},
+        {"put_palette_at", [](PaletteBlock* b) { mx_put_palette_at(b, 16); }},
+    };
+    auto b = block(0, 10, 1);
+    for (const Case& c : writes) {
+        for (const Moment& moment : call_moments) {
+            SCOPED_TRACE(::testing::Message() << c.name << " called " << moment.name);
+            const RetraceClock clock = beam_to(machine, moment);
+            start_trace();
+            const emu::Picoseconds called = machine.now();
+            c.write(b.get());
+            ASSERT_FALSE(machine.trace().empty());
+            const emu::PortWrite& first = machine.trace().front();
+            EXPECT_EQ(first.port, 0x3C8);
+            EXPECT_NE(first.input_status & 0x08, 0) << "outside the vertical retrace";
+            EXPECT_TRUE(clock.at_next_retrace_start(called, first.time));
+        }
+    }
+}
+
 TEST_F(MxPaletteTest, EmptyWritesTouchNothingAndDoNotWait) {
     auto b = block(7, 0, 1);
     uint8_t triples[3] = {1, 2, 3};

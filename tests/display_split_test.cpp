@@ -1,4 +1,7 @@
 // Start address, split screen, double buffering and the clip rectangle.
+#include <string>
+#include <vector>
+
 #include "tests/support/display_fixture.h"
 
 namespace display_test {
@@ -11,6 +14,14 @@ void show_setup() {
     mx_set_split_screen(136);
     mx_set_double_buffer(220);
 }
+
+// An operation with the set-up it needs, for tables of operations.
+struct Operation {
+    const char* name;
+    void (*setup)();
+    void (*run)();
+};
+void PrintTo(const Operation& op, std::ostream* os) { *os << op.name; }
 
 // --- Start address ----------------------------------------------------------------
 
@@ -61,6 +72,46 @@ TEST_F(MxSplitTest, StartAddressGoesLowByteFirstThenPanning) {
                                        out8(0x3C0, 0x33), out8(0x3C0, 0x02)};
     EXPECT_EQ(outs(), expected);
 }
+
+// The start address is written while the display is active, never in a
+// blanking interval, so that both bytes reach the CRTC before the retrace
+// that latches them; the operation returns when that retrace begins.
+class MxStartWaitTest : public DisplayTest, public ::testing::WithParamInterface<Operation> {};
+
+TEST_P(MxStartWaitTest, WritesTheStartWhileDisplayActiveAndReturnsAtTheNextRetraceStart) {
+    const Operation& op = GetParam();
+    for (const Moment& moment : call_moments) {
+        SCOPED_TRACE(moment.name);
+        op.setup();
+        const RetraceClock clock = beam_to(machine, moment);
+        start_trace();
+        op.run();
+        const emu::Picoseconds returned = machine.now();
+
+        std::vector<emu::PortWrite> start_writes;
+        for (const emu::PortWrite& w : machine.trace()) {
+            const uint8_t index = w.value & 0xFF;
+            if (w.port == 0x3D4 && w.bits == 16 && (index == 0x0C || index == 0x0D)) {
+                start_writes.push_back(w);
+            }
+        }
+        ASSERT_EQ(start_writes.size(), 2u);
+        for (const emu::PortWrite& w : start_writes) {
+            EXPECT_EQ(w.input_status & 0x01, 0) << "start byte " << std::hex << (w.value & 0xFF)
+                                                << "h written while the display was blanked";
+        }
+        EXPECT_TRUE(machine.in_vertical_retrace());
+        EXPECT_TRUE(clock.at_next_retrace_start(start_writes.back().time, returned));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, MxStartWaitTest,
+    ::testing::Values(Operation{"SetStart", show_setup, [] { mx_set_start(5, 0); }},
+                      Operation{"PageFlip", show_setup, [] { mx_page_flip(3, 1); }},
+                      Operation{"SetSplitScreen", [] { mx_set_mode(0, 812); },
+                                [] { mx_set_split_screen(136); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- Refusals ---------------------------------------------------------------------
 
@@ -185,6 +236,62 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCompareCase{"Mode1Split200", 1, 200, false, 400, 0x90, 0x3E, 0x01},
                       LineCompareCase{"Mode4Split100", 4, 100, false, 100, 0x64, 0xE0, 0x21},
                       LineCompareCase{"Mode4HiddenUsesBit9", 4, 100, true, 564, 0x34, 0xE0, 0x61}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The three registers of the line compare are written together at the start
+// of the first retrace after the call, with interrupts masked for exactly
+// those writes, so that no interrupt handler can delay one of them into the
+// displayed lines.
+class MxLineCompareWaitTest : public DisplayTest, public ::testing::WithParamInterface<Operation> {};
+
+TEST_P(MxLineCompareWaitTest, WritesTheLineCompareAtTheNextRetraceStartWithInterruptsMasked) {
+    const Operation& op = GetParam();
+    for (const Moment& moment : call_moments) {
+        SCOPED_TRACE(moment.name);
+        op.setup();
+        const RetraceClock clock = beam_to(machine, moment);
+        start_trace();
+        const emu::Picoseconds called = machine.now();
+        op.run();
+
+        // From the write of 18h to the write of 09h's new value.
+        const std::vector<emu::PortWrite>& trace = machine.trace();
+        size_t first = 0;
+        while (first < trace.size() && !(trace[first].port == 0x3D4 && (trace[first].value & 0xFF) == 0x18)) {
+            ++first;
+        }
+        ASSERT_LT(first, trace.size()) << "no line compare written";
+        size_t last = first;
+        while (last < trace.size() && !(trace[last].port == 0x3D4 && trace[last].value == 0x09)) {
+            ++last;
+        }
+        while (last < trace.size() && trace[last].port != 0x3D5) {
+            ++last;
+        }
+        ASSERT_LT(last, trace.size()) << "no write of 09h";
+
+        EXPECT_TRUE(clock.at_next_retrace_start(called, trace[first].time));
+        for (size_t i = 0; i < trace.size(); ++i) {
+            const bool line_compare = i >= first && i <= last;
+            SCOPED_TRACE(::testing::Message() << "write " << i << " to " << std::hex << trace[i].port << "h");
+            EXPECT_EQ(trace[i].interrupts_enabled, !line_compare);
+            if (line_compare) {
+                EXPECT_NE(trace[i].input_status & 0x08, 0) << "outside the vertical retrace";
+            }
+        }
+        EXPECT_TRUE(machine.interrupts_enabled());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, MxLineCompareWaitTest,
+    ::testing::Values(
+        Operation{"SetSplitScreen", [] { mx_set_mode(0, 812); }, [] { mx_set_split_screen(136); }},
+        Operation{"Hide", [] { mx_set_mode(0, 812); mx_set_split_screen(136); }, mx_hide_split_screen},
+        Operation{"Show", [] { mx_set_mode(0, 812); mx_set_split_screen(136); mx_hide_split_screen(); },
+                  mx_show_split_screen},
+        Operation{"Adjust", [] { mx_set_mode(0, 812); mx_set_split_screen(136); },
+                  [] { mx_adjust_split_screen(150); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Setting up the split screen ----------------------------------------------------

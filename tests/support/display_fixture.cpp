@@ -73,6 +73,47 @@ std::string state_differences(const DisplayState& before, const DisplayState& af
     return differences;
 }
 
+::testing::AssertionResult RetraceClock::at_next_retrace_start(emu::Picoseconds from,
+                                                               emu::Picoseconds t) const {
+    const int64_t expected = retrace_number(from) + 1;
+    if (retrace_number(t) == expected && since_retrace(t) < scan_line) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "at " << since_retrace(t) / 1'000'000 << " us into retrace " << retrace_number(t)
+           << ", not within the first scan line of retrace " << expected;
+}
+
+namespace {
+
+emu::Picoseconds next_retrace_start(emu::Machine& machine) {
+    constexpr uint16_t input_status = 0x3DA;
+    constexpr uint8_t vertical_retrace = 0x08;
+    while (machine.in8(input_status) & vertical_retrace) {
+    }
+    while (!(machine.in8(input_status) & vertical_retrace)) {
+    }
+    return machine.now();
+}
+
+}  // namespace
+
+RetraceClock measure_retraces(emu::Machine& machine, int lines_per_frame) {
+    const emu::Picoseconds first = next_retrace_start(machine);
+    const emu::Picoseconds second = next_retrace_start(machine);
+    const emu::Picoseconds period = second - first;
+    return {second, period, period / lines_per_frame};
+}
+
+const std::vector<Moment> call_moments = {
+    {"at retrace start", 0}, {"in retrace", 1.5}, {"after retrace", 10}, {"mid-frame", 224.5}};
+
+RetraceClock beam_to(emu::Machine& machine, const Moment& moment) {
+    const RetraceClock clock = measure_retraces(machine);
+    machine.advance(static_cast<emu::Picoseconds>(moment.lines * static_cast<double>(clock.scan_line)));
+    return clock;
+}
+
 DisplayTest::DisplayTest() {
     pc_bind(&machine, &runtime);
     mx_state = DisplayState{};

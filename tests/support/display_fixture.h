@@ -38,6 +38,41 @@ long field_value(const DisplayState& state, const std::string& name);
 // Names and values of the fields that differ, empty when none does.
 std::string state_differences(const DisplayState& before, const DisplayState& after);
 
+// Vertical retraces as the test itself finds them, polling port 3DAh as a
+// program does: when one began and the time from one to the next, so that a
+// test can tell which retrace a moment falls in and how far into it.
+// The poll that sees a retrace begin comes up to one port access after it, so
+// moments up to half a scan line before a measured start count as its start.
+struct RetraceClock {
+    emu::Picoseconds start;      // a retrace began here (retrace number 0), as polled
+    emu::Picoseconds period;     // one frame
+    emu::Picoseconds scan_line;  // one line of the frame
+
+    // The last retrace begun at or before t (t not before `start`).
+    int64_t retrace_number(emu::Picoseconds t) const { return (t - start + scan_line / 2) / period; }
+    emu::Picoseconds since_retrace(emu::Picoseconds t) const {
+        return t - start - retrace_number(t) * period;
+    }
+    // t lies within the first scan line of the first retrace that begins after `from`.
+    ::testing::AssertionResult at_next_retrace_start(emu::Picoseconds from, emu::Picoseconds t) const;
+};
+
+// Waits for two retrace starts on `machine`, which shows a mode of
+// `lines_per_frame` lines (449 in the 400-line modes and BIOS mode 13h).
+RetraceClock measure_retraces(emu::Machine& machine, int lines_per_frame = 449);
+
+// Moments to call an operation at, in scan lines after a vertical retrace
+// began: at its start, within it, in the blanking after it, and among the
+// displayed lines half a frame later.
+struct Moment {
+    const char* name;
+    double lines;
+};
+extern const std::vector<Moment> call_moments;
+
+// Puts the beam of `machine` at `moment` and returns the retraces as measured.
+RetraceClock beam_to(emu::Machine& machine, const Moment& moment);
+
 class DisplayTest : public ::testing::Test {
 protected:
     DisplayTest();
