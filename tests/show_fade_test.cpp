@@ -9,57 +9,14 @@
 #include "emu/machine.h"
 #include "platform/emu/runtime.h"
 #include "show/show.h"
+#include "tests/support/dac_trace.h"
 
 namespace {
 
-using Colours = std::vector<std::array<uint8_t, 3>>;
-
-// One palette as written to the DAC: its first index and its colours.
-struct DacWrite {
-    int first;
-    Colours colours;
-};
-
-// Splits the DAC writes of a port trace into the palettes written: each one
-// begins with a write to the DAC write index that does not continue the last
-// palette, or follows a palette of all 256 colours.
-std::vector<DacWrite> dac_writes(const std::vector<emu::PortWrite>& trace) {
-    std::vector<DacWrite> writes;
-    int index = 0, component = 0;
-    std::array<uint8_t, 3> colour{};
-    auto data = [&](uint8_t value) {
-        colour[component++] = value;
-        if (component == 3) {
-            writes.back().colours.push_back(colour);
-            component = 0;
-            index = (index + 1) & 0xFF;
-        }
-    };
-    for (const emu::PortWrite& w : trace) {
-        if (w.port == 0x3C8) {
-            const int written = w.value & 0xFF;
-            if (writes.empty() || written != index || writes.back().colours.size() == 256) writes.push_back({written, {}});
-            index = written;
-            component = 0;
-            if (w.bits == 16) data(static_cast<uint8_t>(w.value >> 8));
-        } else if (w.port == 0x3C9 && !writes.empty()) {
-            data(static_cast<uint8_t>(w.value));
-        }
-    }
-    return writes;
-}
-
-// Colours 0..count-1 of `source` with `amount` off every component, floored at 0.
-Colours darkened(const uint8_t* source, int count, int amount) {
-    Colours out(count);
-    for (int i = 0; i < count; ++i)
-        for (int c = 0; c < 3; ++c) out[i][c] = static_cast<uint8_t>(std::max(0, source[3 * i + c] - amount));
-    return out;
-}
-
-bool all_black(const Colours& colours) {
-    return std::all_of(colours.begin(), colours.end(), [](const auto& c) { return c[0] == 0 && c[1] == 0 && c[2] == 0; });
-}
+using show_test::all_black;
+using show_test::darkened;
+using show_test::dac_writes;
+using show_test::DacWrite;
 
 class ShowFades : public ::testing::Test {
 protected:

@@ -2,12 +2,15 @@
 // different moments, shutdown, the banner, and a failed allocation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "emu/machine.h"
 #include "platform/emu/runtime.h"
 #include "show/show.h"
+#include "tests/support/dac_trace.h"
 
 namespace {
 
@@ -182,6 +185,98 @@ TEST_F(ShowProgram, WithoutAKeyTheScriptStartsAgainFromPageOne) {
     }
     EXPECT_EQ(pages[13].scroll_start, 8);
     EXPECT_EQ(page_end, 812);
+}
+
+// --- Start-up and shutdown, phase by phase --------------------------------------------
+
+// A palette on the DAC by what it is: the palette table whole, or the show's
+// colours 0-254 less an amount ("-4"), or something else.
+std::string palette_name(const show_test::DacWrite& w) {
+    if (w.first == 0 && w.colours.size() == 256 && w.colours == show_test::darkened(palette_table, 256, 0)) {
+        return "table";
+    }
+    for (int amount = 1; amount < 64; ++amount) {
+        if (w.first == 0 && w.colours == show_test::darkened(palette_table, static_cast<int>(w.colours.size()), amount)) {
+            return std::to_string(-amount);
+        }
+    }
+    return "other";
+}
+
+// Video memory written, by the area it lies in.
+std::string area_name(const emu::VramWrite& w) {
+    if (w.bytes >= 0x10000) return "video memory cleared";
+    if (w.offset + w.bytes <= kScrollableOffset) return "split-screen area written";
+    if (w.offset >= kScrollableOffset) return "scrollable area written";
+    return "both areas written";
+}
+
+// The run as phases read from the port and video-memory traces: palettes
+// written to the DAC, the line compare set for the split screen, and video
+// memory written by area. Consecutive palettes make one phase ("DAC: table -4
+// -8"), as do consecutive writes to one area; other port writes (map masks,
+// start addresses) end no phase.
+std::vector<std::string> phases(const emu::Machine& m) {
+    struct Event {
+        size_t place;  // twice the port writes before it, plus one for a port write
+        bool palette;
+        std::string what;
+    };
+    std::vector<Event> events;
+    for (const show_test::DacWrite& w : show_test::dac_writes(m.trace())) {
+        events.push_back({2 * w.at + 1, true, palette_name(w)});
+    }
+    for (size_t i = 0; i < m.trace().size(); ++i) {
+        const emu::PortWrite& w = m.trace()[i];
+        if (w.port == 0x3D4 && w.bits == 16 && (w.value & 0xFF) == 0x18) events.push_back({2 * i + 1, false, "line compare"});
+    }
+    for (const emu::VramWrite& w : m.vram_trace()) events.push_back({2 * w.port_writes, false, area_name(w)});
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.place < b.place; });
+
+    std::vector<std::string> result;
+    bool last_palette = false;
+    for (const Event& e : events) {
+        if (e.palette && last_palette) {
+            result.back() += ' ';
+            result.back() += e.what;
+        } else if (e.palette) {
+            result.push_back(std::string("DAC: ").append(e.what));
+        } else if (result.empty() || last_palette || result.back() != e.what) {
+            result.push_back(e.what);
+        }
+        last_palette = e.palette;
+    }
+    return result;
+}
+
+// "DAC: [table] -from ... -to" in steps of 4.
+std::string dac_phase(const char* head, int from, int to) {
+    std::string phase = std::string("DAC:") + head;
+    const int step = from < to ? 4 : -4;
+    for (int amount = from; amount != to + step; amount += step) {
+        phase += ' ';
+        phase += std::to_string(-amount);
+    }
+    return phase;
+}
+
+// Start-up loads the palette, fades to black on the still black screen, draws
+// the backdrop into the split-screen area on the darkest palette, and only
+// then fades in; the letters come after, and shutdown fades out again.
+TEST_F(ShowProgram, StartsUpInOrderPaletteFadeOutBackdropFadeIn) {
+    machine.set_vram_trace(true);
+    machine.press_key(kAnyKey);
+    expect_clean_end(run());
+    const std::vector<std::string> expected = {
+        "video memory cleared",
+        "line compare",
+        dac_phase(" table", 4, 60),
+        "split-screen area written",
+        dac_phase("", 60, 4),
+        "scrollable area written",
+        dac_phase("", 4, 60),
+    };
+    EXPECT_EQ(phases(machine), expected);
 }
 
 TEST_F(ShowProgram, BannerIsPrintedWithItsPauseAfterTheFirstText) {
