@@ -48,12 +48,8 @@ uint8_t next_plane(uint8_t mask, uint16_t* start) {
 // and a trailing odd byte, each line_bytes below the one above.
 const uint8_t* put_plane(uint16_t start, const uint8_t* source, uint8_t row_bytes,
                          uint8_t height) {
-    for (uint8_t row = 0; row < height; ++row) {
-        pc_vram_copy_in(start, source, row_bytes);
-        source += row_bytes;
-        start = static_cast<uint16_t>(start + mx_state.line_bytes);
-    }
-    return source;
+    pc_vram_copy_in_rows(start, source, row_bytes, height, mx_state.line_bytes);
+    return source + plane_size(row_bytes, height);
 }
 
 // As put_plane, byte by byte, leaving the video byte under a 0 as it is.

@@ -86,20 +86,17 @@ inline void write_indexed(uint16_t index_port, uint8_t index, uint8_t value) {
 // Polls until the display is active: bit 0 of input status 1 clear, outside
 // every blanking interval. The reads also reset the attribute flip-flop.
 inline void wait_display_active() {
-    while (pc_in8(input_status_port) & status_display_disabled) {
-    }
+    pc_in8_until(input_status_port, status_display_disabled, 0);
 }
 
 // Polls until vertical retrace is set; returns at once during a retrace.
 inline void wait_retrace_pause() {
-    while (!(pc_in8(input_status_port) & status_vertical_retrace)) {
-    }
+    pc_in8_until(input_status_port, status_vertical_retrace, status_vertical_retrace);
 }
 
 // Lets a retrace under way pass, then polls until the next one begins: the
 // wait ends at the start of a vertical retrace.
 inline void wait_vertical_retrace() {
-    while (pc_in8(input_status_port) & status_vertical_retrace) {
-    }
+    pc_in8_until(input_status_port, status_vertical_retrace, 0);
     wait_retrace_pause();
 }

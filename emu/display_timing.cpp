@@ -86,12 +86,6 @@ Picoseconds Beam::time_of(int64_t line, int dot) const {
     return origin_ + frames * frame_ps_ + offset_in_frame(in_frame, dot);
 }
 
-Picoseconds Beam::line_start(int64_t line) const {
-    const int64_t total = timing_.total_lines;
-    if (line >= 0 && line <= total) return origin_ + edge_times_[static_cast<size_t>(line) * kEdges];
-    return time_of(line, 0);
-}
-
 BeamPosition Beam::position(Picoseconds t) const {
     if (t <= origin_) return {0, 0};
     int64_t elapsed = t - origin_;
@@ -115,32 +109,36 @@ int Beam::next_vertical_boundary(int line) const {
     return next;
 }
 
-StatusSpan Beam::span_at(Picoseconds t) const {
+StatusSpan Beam::span_at(Picoseconds t, uint8_t mask) const {
     const int total = timing_.total_lines;
     BeamPosition p = position(t);
     Picoseconds frame = origin_ + (p.line / total) * frame_ps_;
     int line = static_cast<int>(p.line % total);
     int edge = 1;
     while (edge < edge_count_ && edge_dots_[edge] <= p.dot) ++edge;
-    return walk(timing_.status(line, p.dot), t, frame, line, edge);
+    return walk(timing_.status(line, p.dot), mask, t, frame, line, edge);
 }
 
-StatusSpan Beam::span_after(const StatusSpan& span) const {
+StatusSpan Beam::span_after(const StatusSpan& span, uint8_t mask) const {
     if (span.until == kNever) return span;
     uint8_t value = timing_.status(span.end_line, edge_dots_[span.end_edge]);
-    return walk(value, span.until, span.end_frame, span.end_line, span.end_edge + 1);
+    return walk(value, mask, span.until, span.end_frame, span.end_line, span.end_edge + 1);
 }
 
-StatusSpan Beam::walk(uint8_t value, Picoseconds from, Picoseconds frame, int line, int edge) const {
+StatusSpan Beam::walk(uint8_t value, uint8_t mask, Picoseconds from, Picoseconds frame, int line,
+                      int edge) const {
     const Timing& tm = timing_;
     const int total = tm.total_lines;
+    // Only bit 0 changes within a line; without it the bits change at line starts.
+    const bool within_lines = (mask & status::kDisplayDisabled) != 0;
+    const uint8_t seen = value & mask;
     StatusSpan span;
     span.value = value;
     span.from = from;
     for (int steps = 0; steps < 2 * total + 2; ++steps) {
-        if (line < tm.display_lines) {
+        if (within_lines && line < tm.display_lines) {
             for (; edge < edge_count_; ++edge) {
-                if (tm.status(line, edge_dots_[edge]) != value) {
+                if ((tm.status(line, edge_dots_[edge]) & mask) != seen) {
                     span.until = frame + edge_times_[static_cast<size_t>(line) * kEdges + edge];
                     span.end_frame = frame;
                     span.end_line = line;
@@ -149,7 +147,7 @@ StatusSpan Beam::walk(uint8_t value, Picoseconds from, Picoseconds frame, int li
                 }
             }
             ++line;
-        } else if (edge == 0 && tm.status(line, 0) != value) {
+        } else if (edge == 0 && (tm.status(line, 0) & mask) != seen) {
             span.until = frame + edge_times_[static_cast<size_t>(line) * kEdges];
             span.end_frame = frame;
             span.end_line = line;

@@ -16,6 +16,7 @@
 // blanking (15h/16h), the diagnostic bits 4-5.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -88,6 +89,7 @@ struct BeamPosition {
 class Beam {
 public:
     static constexpr Picoseconds kNever = INT64_MAX;
+    static constexpr uint8_t kAllBits = 0xFF;
 
     void reset(Picoseconds origin, const Timing& timing);
     const Timing& timing() const { return timing_; }
@@ -95,13 +97,18 @@ public:
     Picoseconds frame_ps() const { return frame_ps_; }
 
     Picoseconds time_of(int64_t line, int dot) const;
-    Picoseconds line_start(int64_t line) const;
+    Picoseconds line_start(int64_t line) const {
+        if (line >= 0 && line <= timing_.total_lines) return origin_ + edge_times_[static_cast<size_t>(line) * kEdges];
+        return time_of(line, 0);
+    }
     BeamPosition position(Picoseconds t) const;
     uint8_t status(Picoseconds t) const;
-    // The status at t and how long it lasts.
-    StatusSpan span_at(Picoseconds t) const;
+    // The status at t and how long it lasts. With a mask, how long the bits
+    // in the mask keep their values: a mask without bit 0 changes only at
+    // vertical boundaries, so its spans run over whole groups of lines.
+    StatusSpan span_at(Picoseconds t, uint8_t mask = kAllBits) const;
     // The span that follows `span` (cheap: no division).
-    StatusSpan span_after(const StatusSpan& span) const;
+    StatusSpan span_after(const StatusSpan& span, uint8_t mask = kAllBits) const;
     Picoseconds next_status_change(Picoseconds t) const { return span_at(t).until; }
 
     // Moves line 0 to the start of the next frame.
@@ -114,9 +121,9 @@ private:
     Picoseconds offset_in_frame(int line, int dot) const;  // from line 0, rounded up
     int next_vertical_boundary(int line) const;
     void tabulate();
-    // From edge `edge` of `line` on, the first edge where the status is no
-    // longer `value`.
-    StatusSpan walk(uint8_t value, Picoseconds from, Picoseconds frame, int line, int edge) const;
+    // From edge `edge` of `line` on, the first edge where the status's bits
+    // in `mask` no longer equal those of `value`.
+    StatusSpan walk(uint8_t value, uint8_t mask, Picoseconds from, Picoseconds frame, int line, int edge) const;
 
     Timing timing_;
     Picoseconds origin_ = 0;

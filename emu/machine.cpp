@@ -11,10 +11,14 @@
 // between sees the same value until the beam reaches the next status change.
 // When two consecutive reads return the same value, the clock jumps to the
 // last poll before that change (never past the stop time); the next read then
-// sees it exactly when the unskipped loop would have. A wait costs about two
-// reads per status change: a handful in the vertical blanking, two per
+// sees it exactly when the unskipped loop would have. Such a loop costs about
+// two reads per status change: a handful in the vertical blanking, two per
 // horizontal blanking edge while lines are displayed (bit 0 changes there,
 // and the machine cannot know which bit the loop tests).
+//
+// A wait that says which bits it tests (in8_until) goes straight to the first
+// poll that sees them as wanted: a wait for vertical retrace crosses the
+// displayed lines in one step, whatever bit 0 does meanwhile.
 #include "emu/machine.h"
 
 #include <algorithm>
@@ -140,11 +144,28 @@ struct Machine::Impl {
     uint8_t read_port(uint16_t port);
     uint8_t read_status();
     void skip_to_status_change();
+    uint8_t poll_status_until(uint8_t mask, uint8_t value);
+    void skip_to_poll_matching(uint8_t mask, uint8_t value);
+    // The first multiple of `cost` from now that reaches `time`.
+    Picoseconds poll_at_or_after(Picoseconds time) const {
+        const Picoseconds cost = profile.port_access;
+        return now + (time - now + cost - 1) / cost * cost;
+    }
     void record(uint16_t port, uint16_t value, uint8_t bits) {
         if (trace_on) trace.push_back(PortWrite{now, port, value, bits, beam.status(now), interrupts});
     }
     void record_vram(uint16_t offset, uint32_t bytes) {
         if (vram_trace_on) vram_trace.push_back(VramWrite{now, trace.size(), offset, bytes, vga.seq.reg(seq::kMapMask)});
+    }
+    // Rows moved at once, each traced as the block move it is, at its own time.
+    void record_vram_rows(uint16_t offset, uint32_t bytes, uint16_t rows, uint16_t stride, Picoseconds row_time) {
+        if (!vram_trace_on) return;
+        const Picoseconds start = now;
+        for (uint16_t r = 0; r < rows; ++r, offset = static_cast<uint16_t>(offset + stride)) {
+            now = start + r * row_time;
+            record_vram(offset, bytes);
+        }
+        now = start;
     }
 
     // --- video memory -------------------------------------------------------
@@ -290,6 +311,42 @@ void Machine::Impl::skip_to_status_change() {
     pass_time((polls - 1) * cost);
 }
 
+uint8_t Machine::Impl::poll_status_until(uint8_t mask, uint8_t value) {
+    for (;;) {
+        const uint8_t status = read_status();
+        if ((status & mask) == value) return status;
+        if (profile.port_access > 0) skip_to_poll_matching(mask, value);
+    }
+}
+
+// After a read that did not match: moves the clock to just before the first
+// poll that will. The polls on the grid of port_access from now either fall
+// in spans whose tested bits differ from `value`, or in a span too short for
+// any poll to land in. The search looks two frames ahead; a wait that finds
+// nothing there (bits that never take the value) passes those frames and
+// looks again, so the stop time and a stop request still end it.
+void Machine::Impl::skip_to_poll_matching(uint8_t mask, uint8_t value) {
+    const Picoseconds cost = profile.port_access;
+    const Picoseconds horizon = now + 2 * beam.frame_ps();
+    Picoseconds seen = kNever;  // when the matching poll reads
+    StatusSpan span = beam.span_at(now, mask);
+    while (span.until != kNever && span.until < horizon) {
+        span = beam.span_after(span, mask);
+        if ((span.value & mask) != value) continue;
+        const Picoseconds poll = poll_at_or_after(span.from);
+        if (poll < span.until) {
+            seen = poll;
+            break;
+        }
+    }
+    if (seen == kNever) seen = poll_at_or_after(horizon);
+    // The read before `seen` starts at seen - cost; one that would start at
+    // or after the stop time throws, at the first poll there.
+    Picoseconds start = seen - cost;
+    if (stop_time != kNever && start >= stop_time) start = poll_at_or_after(stop_time);
+    if (start > now) pass_time(start - now);
+}
+
 template <typename Op>
 void Machine::Impl::block(uint32_t units, Op op) {
     const Picoseconds cost = profile.vram_access;
@@ -346,6 +403,14 @@ uint8_t Machine::in8(uint16_t port) {
     if (port == port::kInputStatus1) return impl_->read_status();
     impl_->access(impl_->profile.port_access);
     return impl_->read_port(port);
+}
+
+uint8_t Machine::in8_until(uint16_t port, uint8_t mask, uint8_t value) {
+    if (port == port::kInputStatus1) return impl_->poll_status_until(mask, value);
+    for (;;) {
+        const uint8_t read = in8(port);
+        if ((read & mask) == value) return read;
+    }
 }
 
 uint16_t Machine::in16(uint16_t port) {
@@ -406,6 +471,29 @@ void Machine::vram_copy_in(uint16_t offset, const uint8_t* source, uint16_t byte
         return;
     }
     m.copy_in_across_events(offset, source, bytes);
+}
+
+void Machine::vram_copy_in_rows(uint16_t offset, const uint8_t* source, uint16_t row_bytes, uint16_t rows,
+                                uint16_t stride) {
+    Impl& m = *impl_;
+    const uint32_t row_accesses = row_bytes / 2u + (row_bytes & 1u);
+    while (rows != 0) {
+        // The rows that end before the next beam event go at once, the row
+        // across it word by word.
+        uint16_t batch = rows;
+        while (batch != 0 && !m.run_fits(row_accesses * batch)) batch = static_cast<uint16_t>(batch / 2);
+        if (batch == 0) {
+            vram_copy_in(offset, source, row_bytes);
+            batch = 1;
+        } else {
+            m.record_vram_rows(offset, row_bytes, batch, stride, row_accesses * m.profile.vram_access);
+            m.vga.vram.cpu_write_rows(offset, source, row_bytes, batch, stride, m.vga.seq);
+            m.finish_run(row_accesses * batch);
+        }
+        rows = static_cast<uint16_t>(rows - batch);
+        source += static_cast<size_t>(row_bytes) * batch;
+        offset = static_cast<uint16_t>(offset + stride * batch);
+    }
 }
 
 void Machine::vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t bytes) {

@@ -78,6 +78,10 @@ public:
     void out16(uint16_t port, uint16_t value);  // low byte to port, high to port + 1
     uint8_t in8(uint16_t port);
     uint16_t in16(uint16_t port);
+    // Reads `port` until the bits in `mask` equal `value` and returns the last
+    // byte read: the program's polling loop, each read costed and seen at the
+    // time it would be. On input status 1 the reads in between are skipped.
+    uint8_t in8_until(uint16_t port, uint8_t mask, uint8_t value);
 
     uint8_t vram_read8(uint16_t offset);
     void vram_write8(uint16_t offset, uint8_t value);
@@ -85,6 +89,8 @@ public:
     void vram_write16(uint16_t offset, uint16_t value);
     void vram_fill16(uint16_t offset, uint16_t value, uint16_t words);
     void vram_copy_in(uint16_t offset, const uint8_t* source, uint16_t bytes);
+    void vram_copy_in_rows(uint16_t offset, const uint8_t* source, uint16_t row_bytes, uint16_t rows,
+                           uint16_t stride);
     void vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t bytes);
 
     void bios_set_mode(uint8_t mode);   // int 10h AH=00h: modes 13h and 03h

@@ -163,7 +163,9 @@ void ScanOut::render_line(int line, const Vga& vga) {
     if (!in_frame_ || line >= frame_.lines) return;
     const size_t width = static_cast<size_t>(frame_.width);
     uint8_t* out = frame_.pixels.data() + width * line;
-    frame_.line_palette[line] = take_palette(vga);
+    // The DAC is rewritten only by the fades: most lines keep the palette of the line above.
+    const bool same_palette = palette_count_ > 0 && vga.dac.version() == palette_version_;
+    frame_.line_palette[line] = same_palette ? static_cast<uint16_t>(palette_count_ - 1) : take_palette(vga);
     const bool text = text_mode(vga);
     bool shown = !vga.seq.screen_off() && vga.ac.palette_address_source() && (text || eight_bit_graphics(vga));
     LineSource& source = line_sources_[line];

@@ -55,6 +55,10 @@ public:
         uint8_t* base = bytes_.data() + plane;
         for (uint32_t i = 0; i < count; ++i) base[static_cast<uint16_t>(address + i) * 4u] = source[i];
     }
+    // `rows` runs of `count` bytes from `source`, the first at `address` and
+    // each `stride` addresses below the one before, as cpu_write_run would.
+    void cpu_write_rows(uint16_t address, const uint8_t* source, uint32_t count, uint32_t rows, uint16_t stride,
+                        const Sequencer& seq);
     void cpu_fill_run(uint16_t address, uint16_t word, uint32_t words, const Sequencer& seq);
     uint8_t cpu_read(uint16_t address, const Sequencer& seq, const GraphicsController& gc) const {
         if (seq.chain4()) return read_chained(address);
@@ -97,9 +101,14 @@ private:
 
     static constexpr int kBlockShift = 8;  // 256 addresses per block
     static constexpr unsigned kBlocks = kPlaneSize >> kBlockShift;
+    static constexpr uint32_t kBlockSize = 1u << kBlockShift;
     void touch(uint16_t address) { block_stamps_[address >> kBlockShift] = ++generation_; }
     void touch_run(uint16_t address, uint32_t count) {
         ++generation_;
+        stamp_run(address, count);
+    }
+    // The blocks of `count` addresses from `address` take the current generation.
+    void stamp_run(uint16_t address, uint32_t count) {
         unsigned block = address >> kBlockShift;
         const unsigned last = static_cast<uint16_t>(address + count - 1) >> kBlockShift;
         block_stamps_[block] = generation_;

@@ -19,6 +19,11 @@ inline void pc_out8(uint16_t port, uint8_t value);
 inline void pc_out16(uint16_t port, uint16_t value);
 inline uint8_t pc_in8(uint16_t port);
 inline uint16_t pc_in16(uint16_t port);
+// Reads `port` in a busy loop, without a time-out, until the bits in `mask`
+// equal `value`; returns the last byte read. This is how every wait on input
+// status 1 polls: the loop as the processor runs it, and on the emulated PC a
+// wait that goes straight to the read that ends it.
+inline uint8_t pc_in8_until(uint16_t port, uint8_t mask, uint8_t value);
 
 // --- Video memory at A000h ------------------------------------------------------
 // Offsets are 16 bits and wrap at the end of the segment: a word at FFFFh is the
@@ -32,6 +37,11 @@ inline void pc_vram_write16(uint16_t offset, uint16_t value);
 inline void pc_vram_fill16(uint16_t offset, uint16_t value, uint16_t words);
 inline void pc_vram_copy_in(uint16_t offset, const uint8_t* source, uint16_t bytes);
 inline void pc_vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t bytes);
+// `rows` runs of `row_bytes` bytes, one after the other at `source`, each copied
+// as pc_vram_copy_in does, the first at `offset` and each `stride` bytes below
+// the one before: a rectangle of one plane.
+inline void pc_vram_copy_in_rows(uint16_t offset, const uint8_t* source, uint16_t row_bytes,
+                                 uint16_t rows, uint16_t stride);
 
 // --- BIOS ------------------------------------------------------------------------
 // int 10h, AH = 00h: set a video mode (13h graphics, 03h text).

@@ -58,10 +58,8 @@ void wrap_phases() {
 }
 
 void wait_frame() {
-    while (pc_in8(kInputStatus) & kVerticalRetrace) {
-    }
-    while (!(pc_in8(kInputStatus) & kVerticalRetrace)) {
-    }
+    pc_in8_until(kInputStatus, kVerticalRetrace, 0);
+    pc_in8_until(kInputStatus, kVerticalRetrace, kVerticalRetrace);
     pc_busy_loop(kFrameBusyCounts);
 }
 

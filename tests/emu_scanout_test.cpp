@@ -306,6 +306,72 @@ TEST(ScanOut, ASinkSetDuringAFrameGetsWholeFramesOnly) {
     EXPECT_EQ(sink.frames.size(), 1u);
 }
 
+// A rectangle copied in one call lands in memory, in the clock and on the
+// screen exactly as its rows copied one by one: rows before a line start show
+// on that line, rows after it do not, and a copy cut by the stop time leaves
+// the same rows written. The rows are odd-sized, wrap at 64 KB and are copied
+// at many phases of the beam.
+TEST(ScanOut, RowsCopiedInOneCallShowAsRowsCopiedOneByOne) {
+    struct Copy {
+        uint16_t offset, row_bytes, rows;
+    };
+    const Copy copies[] = {{64 * kRowBytes + 3, 2, 12}, {64 * kRowBytes + 40, 41, 30}, {0xFF00, 3, 7}};
+    std::vector<uint8_t> source(41 * 30);
+    for (const emu::Profile& profile : emu::machine_profiles()) {
+        Machine together(profile), apart(profile);
+        Collect frames_together, frames_apart;
+        for (Machine* m : {&together, &apart}) {
+            set_unchained_mode(*m, 0xE3, kShowMode);
+            set_start(*m, 64 * kRowBytes);
+            m->out16(kSeq, 0x0402);  // plane 2 only
+            m->stop_at(m->now() + 20 * emu::kPicosecondsPerSecond);
+            m->set_vram_trace(true);
+        }
+        together.set_frame_sink(&frames_together);
+        apart.set_frame_sink(&frames_apart);
+        bool stopped_together = false, stopped_apart = false;
+        for (int n = 0; n < 4000 && !stopped_together; ++n) {
+            const Copy& c = copies[n % 3];
+            for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(n + i);
+            try {
+                together.vram_copy_in_rows(c.offset, source.data(), c.row_bytes, c.rows, kRowBytes);
+            } catch (const emu::MachineStopped&) {
+                stopped_together = true;
+            }
+            try {
+                for (uint16_t r = 0; r < c.rows; ++r)
+                    apart.vram_copy_in(static_cast<uint16_t>(c.offset + r * kRowBytes), source.data() + r * c.row_bytes,
+                                       c.row_bytes);
+            } catch (const emu::MachineStopped&) {
+                stopped_apart = true;
+            }
+            // Between copies the beam moves on by an odd amount.
+            for (Machine* m : {&together, &apart})
+                if (!stopped_together) m->pause(3'777'777'777 + 1'000'000'000LL * (n % 5));
+        }
+        EXPECT_TRUE(stopped_together) << profile.name;
+        EXPECT_EQ(stopped_together, stopped_apart) << profile.name;
+        EXPECT_EQ(together.now(), apart.now()) << profile.name;
+        ASSERT_EQ(frames_together.frames.size(), frames_apart.frames.size()) << profile.name;
+        ASSERT_GT(frames_together.frames.size(), 100u);
+        for (size_t f = 0; f < frames_together.frames.size(); ++f)
+            ASSERT_EQ(frames_together.frames[f].pixels, frames_apart.frames[f].pixels) << profile.name << " frame " << f;
+        // Traced as the row moves they are, each at its own time.
+        const auto& rows_together = together.vram_trace();
+        const auto& rows_apart = apart.vram_trace();
+        ASSERT_EQ(rows_together.size(), rows_apart.size()) << profile.name;
+        for (size_t i = 0; i < rows_together.size(); ++i) {
+            ASSERT_EQ(rows_together[i].time, rows_apart[i].time) << profile.name << " row move " << i;
+            ASSERT_EQ(rows_together[i].offset, rows_apart[i].offset) << profile.name << " row move " << i;
+            ASSERT_EQ(rows_together[i].bytes, rows_apart[i].bytes) << profile.name << " row move " << i;
+        }
+        for (uint32_t offset = 0; offset < 0x10000; ++offset)
+            ASSERT_EQ(together.plane_byte(2, static_cast<uint16_t>(offset)),
+                      apart.plane_byte(2, static_cast<uint16_t>(offset)))
+                << profile.name << " offset " << offset;
+    }
+}
+
 TEST(ScanOut, NoSinkNoFramesButTheCountGoesOn) {
     Machine m;
     set_unchained_mode(m, 0xE3, kShowMode);

@@ -126,6 +126,65 @@ TEST(SkipAhead, ALoopSeesTheChangeAtTheSamePollAsWithoutSkipping) {
     EXPECT_TRUE(replay.in_vertical_retrace());
 }
 
+// A wait that names the bits it tests ends at the very read at which the
+// plain polling loop ends, with the same byte, whatever the profile, the bits
+// and the moment it starts. The reference polls without any skipping: one
+// port access of time, then the status.
+TEST(WaitUntil, EndsAtTheReadAnUnskippedPollingLoopEndsAt) {
+    struct Wait {
+        const char* name;
+        uint8_t mask, value;
+    };
+    const Wait waits[] = {{"retrace begins", kRetrace, kRetrace},  {"retrace over", kRetrace, 0},
+                          {"display active", kDisabled, 0},        {"blanking", kDisabled, kDisabled},
+                          {"active, no retrace", kRetrace | kDisabled, 0},
+                          {"retrace and blanking", kRetrace | kDisabled, kRetrace | kDisabled}};
+    // From the top of the frame, mid-picture, the vertical blanking, the retrace.
+    const Picoseconds starts[] = {0, 6'123'456'789, 12'700'000'000, 13'020'000'000, 13'200'000'000};
+    for (const emu::Profile& profile : emu::machine_profiles()) {
+        for (const Wait& wait : waits) {
+            for (Picoseconds start : starts) {
+                Machine waiting(profile), reference(profile);
+                for (Machine* m : {&waiting, &reference}) {
+                    set_unchained_mode(*m, 0xE3, kShowMode);
+                    m->advance(start);
+                }
+                const uint8_t seen = waiting.in8_until(kStatus, wait.mask, wait.value);
+                uint8_t expected = 0;
+                do {
+                    reference.advance(profile.port_access);
+                    expected = reference.input_status();
+                } while ((expected & wait.mask) != wait.value);
+                EXPECT_EQ(seen, expected) << profile.name << ", " << wait.name << ", from " << start;
+                EXPECT_EQ(waiting.now(), reference.now()) << profile.name << ", " << wait.name << ", from " << start;
+            }
+        }
+    }
+}
+
+TEST(WaitUntil, AWaitThatNeverEndsStopsAtTheLimitWithTheFramesScannedOut) {
+    struct Count : emu::FrameSink {
+        void on_frame(const emu::Frame&) override { ++frames; }
+        int frames = 0;
+    } sink;
+    Machine m;
+    set_unchained_mode(m, 0xE3, kShowMode);
+    m.set_frame_sink(&sink);
+    const Picoseconds limit = m.now() + 100 * kMs;
+    m.stop_at(limit);
+    // Bit 1 of input status 1 is never set.
+    EXPECT_THROW(m.in8_until(kStatus, 0x02, 0x02), emu::MachineStopped);
+    EXPECT_GE(m.now(), limit);
+    EXPECT_LT(m.now(), limit + m.profile().port_access);
+    EXPECT_NEAR(sink.frames, 7, 1) << "100 ms of refreshes at 70 Hz";
+    // Any other port is simply read until it matches.
+    Machine other;
+    other.out16(kSeq, 0x0F02);  // map mask: all planes
+    EXPECT_EQ(other.in8_until(kSeq + 1, 0x0F, 0x0F), 0x0F);
+    other.stop_at(other.now() + 1 * kMs);
+    EXPECT_THROW(other.in8_until(kSeq + 1, 0x0F, 0x00), emu::MachineStopped);
+}
+
 TEST(VirtualClock, EachAccessCostsItsProfileAmount) {
     for (const emu::Profile& profile : emu::machine_profiles()) {
         Machine m(profile);

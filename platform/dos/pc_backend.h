@@ -67,6 +67,14 @@ inline uint16_t pc_in16(uint16_t port) {
     return value;
 }
 
+inline uint8_t pc_in8_until(uint16_t port, uint8_t mask, uint8_t value) {
+    uint8_t read;
+    do {
+        read = pc_in8(port);
+    } while ((read & mask) != value);
+    return read;
+}
+
 // --- Video memory at A000h ---------------------------------------------------------
 // A 386 faults on a word that crosses the end of the segment, so the word at
 // FFFFh is split into its two bytes, the high one at offset 0, as the 16-bit
@@ -128,6 +136,13 @@ inline void pc_vram_copy_in(uint16_t offset, const uint8_t* source, uint16_t byt
         : "+S"(si), "+D"(offset), "+c"(words)
         : [bytes] "q"(bytes), [segment] "r"(dos::video_segment)
         : "memory", "cc");
+}
+
+inline void pc_vram_copy_in_rows(uint16_t offset, const uint8_t* source, uint16_t row_bytes,
+                                 uint16_t rows, uint16_t stride) {
+    for (; rows != 0; --rows, source += row_bytes, offset = (uint16_t)(offset + stride)) {
+        pc_vram_copy_in(offset, source, row_bytes);
+    }
 }
 
 inline void pc_vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t bytes) {

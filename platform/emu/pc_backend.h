@@ -9,6 +9,9 @@ inline void pc_out8(uint16_t port, uint8_t value) { pc_machine->out8(port, value
 inline void pc_out16(uint16_t port, uint16_t value) { pc_machine->out16(port, value); }
 inline uint8_t pc_in8(uint16_t port) { return pc_machine->in8(port); }
 inline uint16_t pc_in16(uint16_t port) { return pc_machine->in16(port); }
+inline uint8_t pc_in8_until(uint16_t port, uint8_t mask, uint8_t value) {
+    return pc_machine->in8_until(port, mask, value);
+}
 
 inline uint8_t pc_vram_read8(uint16_t offset) { return pc_machine->vram_read8(offset); }
 inline void pc_vram_write8(uint16_t offset, uint8_t value) { pc_machine->vram_write8(offset, value); }
@@ -19,6 +22,10 @@ inline void pc_vram_fill16(uint16_t offset, uint16_t value, uint16_t words) {
 }
 inline void pc_vram_copy_in(uint16_t offset, const uint8_t* source, uint16_t bytes) {
     pc_machine->vram_copy_in(offset, source, bytes);
+}
+inline void pc_vram_copy_in_rows(uint16_t offset, const uint8_t* source, uint16_t row_bytes,
+                                 uint16_t rows, uint16_t stride) {
+    pc_machine->vram_copy_in_rows(offset, source, row_bytes, rows, stride);
 }
 inline void pc_vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t bytes) {
     pc_machine->vram_copy_out(destination, offset, bytes);

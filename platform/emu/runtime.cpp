@@ -150,8 +150,6 @@ ProgramResult run_program(emu::Machine& machine, EmuRuntime& runtime, int (*entr
 }
 
 void emu_busy_loop(uint16_t count) {
-    // A real counted loop, as the program's own code would run it.
-    volatile uint16_t counter = 0;
-    for (uint16_t left = count; left != 0; --left) counter = static_cast<uint16_t>(counter + 1);
+    // The loop's only effect is the time it takes: the machine charges it.
     if (pc_machine) pc_machine->busy_loop(count);
 }

@@ -67,6 +67,6 @@ extern emu::Machine* pc_machine;
 extern EmuRuntime* pc_runtime;
 void pc_bind(emu::Machine* machine, EmuRuntime* runtime);
 
-// The counted busy loop: really counts, through a volatile counter, and charges
-// the bound machine the profile's cost per count.
+// The counted busy loop: charges the bound machine the profile's cost per
+// count; the host does not count along, as the loop has no other effect.
 void emu_busy_loop(uint16_t count);

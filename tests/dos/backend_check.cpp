@@ -146,6 +146,16 @@ void check_video_copies() {
     pc_vram_copy_out(back, 0xFFFB, 9);
     check("copy_out wraps at the end of the segment", bytes_equal(back, pattern, 9));
 
+    pc_vram_write8(0x0503, 0xEE);
+    pc_vram_copy_in_rows(0x0500, pattern, 3, 3, 0x0100);
+    check("copy_in_rows puts each row a stride below the one before",
+          pc_vram_read8(0x0500) == 1 && pc_vram_read8(0x0502) == 3 && pc_vram_read8(0x0503) == 0xEE &&
+              pc_vram_read8(0x0600) == 4 && pc_vram_read8(0x0702) == 9);
+    pc_vram_copy_in_rows(0xFFFE, pattern, 3, 2, 0x0010);
+    check("copy_in_rows wraps at the end of the segment",
+          pc_vram_read8(0xFFFF) == 2 && pc_vram_read8(0x0000) == 3 && pc_vram_read8(0x000E) == 4 &&
+              pc_vram_read8(0x0010) == 6);
+
     check("ES is DS again after the block moves", read_es() == read_ds());
     check("FS holds the video segment", read_fs() == 0xA000);
 }
@@ -173,6 +183,10 @@ void check_ports() {
         if (retrace && seen_clear) seen_retrace = true;
     }
     check("input status shows the start of a vertical retrace", seen_retrace);
+    pc_in8_until(input_status, vertical_retrace, 0);
+    const uint8_t status = pc_in8_until(input_status, vertical_retrace, vertical_retrace);
+    check("in8_until polls until its bits take the value and returns that read",
+          (status & vertical_retrace) != 0 && (pc_in8(input_status) & vertical_retrace) != 0);
 }
 
 void check_keyboard() {

@@ -8,12 +8,14 @@ inline void pc_out8(uint16_t, uint8_t) {}
 inline void pc_out16(uint16_t, uint16_t) {}
 inline uint8_t pc_in8(uint16_t) { return 0; }
 inline uint16_t pc_in16(uint16_t) { return 0; }
+inline uint8_t pc_in8_until(uint16_t, uint8_t, uint8_t value) { return value; }
 inline uint8_t pc_vram_read8(uint16_t) { return 0; }
 inline void pc_vram_write8(uint16_t, uint8_t) {}
 inline uint16_t pc_vram_read16(uint16_t) { return 0; }
 inline void pc_vram_write16(uint16_t, uint16_t) {}
 inline void pc_vram_fill16(uint16_t, uint16_t, uint16_t) {}
 inline void pc_vram_copy_in(uint16_t, const uint8_t*, uint16_t) {}
+inline void pc_vram_copy_in_rows(uint16_t, const uint8_t*, uint16_t, uint16_t, uint16_t) {}
 inline void pc_vram_copy_out(uint8_t*, uint16_t, uint16_t) {}
 inline void pc_bios_set_mode(uint8_t) {}
 inline bool pc_bios_key_waiting() { return false; }
