@@ -44,10 +44,10 @@ constexpr Picoseconds kModeSetClearWords = 0x8000;
 
 struct Machine::Impl {
     explicit Impl(const Profile& p)
-        : profile(p), inverse_port_access(p.port_access > 0 ? 1.0 / static_cast<double>(p.port_access) : 0) {}
+        : profile(p), inverse_port_access(p.port_in > 0 ? 1.0 / static_cast<double>(p.port_in) : 0) {}
 
     const Profile profile;  // a copy: callers may pass a temporary
-    const double inverse_port_access;
+    const double inverse_port_access;  // of port_in, the polls' period
     Vga vga;
     Beam beam;
     Keyboard keyboard;
@@ -71,6 +71,7 @@ struct Machine::Impl {
     std::vector<PortWrite> trace;
     bool vram_trace_on = false;
     std::vector<VramWrite> vram_trace;
+    std::vector<BiosCall> bios_calls;
     uint8_t mode = bios::kModeText80x25;
     TextCursor cursor;  // the BIOS data area's cursor position
     bool interrupts = true;
@@ -148,7 +149,7 @@ struct Machine::Impl {
     void skip_to_poll_matching(uint8_t mask, uint8_t value);
     // The first multiple of `cost` from now that reaches `time`.
     Picoseconds poll_at_or_after(Picoseconds time) const {
-        const Picoseconds cost = profile.port_access;
+        const Picoseconds cost = profile.port_in;
         return now + (time - now + cost - 1) / cost * cost;
     }
     void record(uint16_t port, uint16_t value, uint8_t bits) {
@@ -166,6 +167,9 @@ struct Machine::Impl {
             record_vram(offset, bytes);
         }
         now = start;
+    }
+    void record_bios(uint8_t interrupt, uint8_t function, uint8_t value) {
+        if (trace_on) bios_calls.push_back(BiosCall{now, interrupt, function, value});
     }
 
     // --- video memory -------------------------------------------------------
@@ -193,6 +197,11 @@ struct Machine::Impl {
             access(profile.vram_access);
             write_byte(static_cast<uint16_t>(offset + bytes - 1), source[bytes - 1]);
         }
+    }
+    // A stretch of work that ends before the next beam event and the stop time.
+    bool time_fits(Picoseconds duration) const {
+        const Picoseconds end = now + duration;
+        return end < next_event && end < stop_time && !stop_requested.load(std::memory_order_relaxed);
     }
     void finish_run(uint32_t units) {
         now += static_cast<Picoseconds>(units) * profile.vram_access;
@@ -286,7 +295,7 @@ uint8_t Machine::Impl::read_port(uint16_t port) {
 
 uint8_t Machine::Impl::read_status() {
     bool chained = polling;
-    access(profile.port_access);
+    access(profile.port_in);
     vga.ac.reset_flip_flop();
     uint8_t value = status_now();
     if (chained && value == poll_value) skip_to_status_change();
@@ -296,7 +305,7 @@ uint8_t Machine::Impl::read_status() {
 }
 
 void Machine::Impl::skip_to_status_change() {
-    const Picoseconds cost = profile.port_access;
+    const Picoseconds cost = profile.port_in;
     if (cost <= 0) return;
     // Never beyond the stop time: the poll at or after it must throw.
     Picoseconds change = std::min(status_span.until, stop_time);
@@ -315,18 +324,18 @@ uint8_t Machine::Impl::poll_status_until(uint8_t mask, uint8_t value) {
     for (;;) {
         const uint8_t status = read_status();
         if ((status & mask) == value) return status;
-        if (profile.port_access > 0) skip_to_poll_matching(mask, value);
+        if (profile.port_in > 0) skip_to_poll_matching(mask, value);
     }
 }
 
 // After a read that did not match: moves the clock to just before the first
-// poll that will. The polls on the grid of port_access from now either fall
+// poll that will. The polls on the grid of port_in from now either fall
 // in spans whose tested bits differ from `value`, or in a span too short for
 // any poll to land in. The search looks two frames ahead; a wait that finds
 // nothing there (bits that never take the value) passes those frames and
 // looks again, so the stop time and a stop request still end it.
 void Machine::Impl::skip_to_poll_matching(uint8_t mask, uint8_t value) {
-    const Picoseconds cost = profile.port_access;
+    const Picoseconds cost = profile.port_in;
     const Picoseconds horizon = now + 2 * beam.frame_ps();
     Picoseconds seen = kNever;  // when the matching poll reads
     StatusSpan span = beam.span_at(now, mask);
@@ -387,13 +396,13 @@ Machine::Machine(const Profile& profile) : impl_(new Impl(profile)) {
 Machine::~Machine() { delete impl_; }
 
 void Machine::out8(uint16_t port, uint8_t value) {
-    impl_->access(impl_->profile.port_access);
+    impl_->access(impl_->profile.port_out);
     impl_->record(port, value, 8);
     impl_->write_port(port, value);
 }
 
 void Machine::out16(uint16_t port, uint16_t value) {
-    impl_->access(impl_->profile.port_access);
+    impl_->access(impl_->profile.port_out);
     impl_->record(port, value, 16);
     impl_->write_port(port, static_cast<uint8_t>(value));
     impl_->write_port(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
@@ -401,7 +410,7 @@ void Machine::out16(uint16_t port, uint16_t value) {
 
 uint8_t Machine::in8(uint16_t port) {
     if (port == port::kInputStatus1) return impl_->read_status();
-    impl_->access(impl_->profile.port_access);
+    impl_->access(impl_->profile.port_in);
     return impl_->read_port(port);
 }
 
@@ -414,50 +423,54 @@ uint8_t Machine::in8_until(uint16_t port, uint8_t mask, uint8_t value) {
 }
 
 uint16_t Machine::in16(uint16_t port) {
-    impl_->access(impl_->profile.port_access);
+    impl_->access(impl_->profile.port_in);
     uint8_t low = impl_->read_port(port);
     uint8_t high = impl_->read_port(static_cast<uint16_t>(port + 1));
     return static_cast<uint16_t>(high << 8 | low);
 }
 
 uint8_t Machine::vram_read8(uint16_t offset) {
-    impl_->access(impl_->profile.vram_access);
+    impl_->access(impl_->profile.instructions(instructions::kVideoAccess));
     return impl_->read_byte(offset);
 }
 
 void Machine::vram_write8(uint16_t offset, uint8_t value) {
-    impl_->access(impl_->profile.vram_access);
+    impl_->access(impl_->profile.instructions(instructions::kVideoAccess));
     impl_->record_vram(offset, 1);
     impl_->write_byte(offset, value);
 }
 
 uint16_t Machine::vram_read16(uint16_t offset) {
-    impl_->access(impl_->profile.vram_access);
+    impl_->access(impl_->profile.instructions(instructions::kVideoAccess));
     uint8_t low = impl_->read_byte(offset);
     uint8_t high = impl_->read_byte(static_cast<uint16_t>(offset + 1));
     return static_cast<uint16_t>(high << 8 | low);
 }
 
 void Machine::vram_write16(uint16_t offset, uint16_t value) {
-    impl_->access(impl_->profile.vram_access);
+    impl_->access(impl_->profile.instructions(instructions::kVideoAccess));
     impl_->record_vram(offset, 2);
     impl_->write_byte(offset, static_cast<uint8_t>(value));
     impl_->write_byte(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
 }
 
+// Block moves: each word or byte moved is an access; the code around the
+// string instruction follows it (the ones that stop at the stop time have
+// written what they wrote).
 void Machine::vram_fill16(uint16_t offset, uint16_t value, uint16_t words) {
     Impl& m = *impl_;
     m.record_vram(offset, 2u * words);
     if (m.run_fits(words)) {
         m.vga.vram.cpu_fill_run(offset, value, words, m.vga.seq);
         m.finish_run(words);
-        return;
+    } else {
+        m.block(words, [&m, offset, value](uint32_t i) {
+            auto at = static_cast<uint16_t>(offset + 2 * i);
+            m.write_byte(at, static_cast<uint8_t>(value));
+            m.write_byte(static_cast<uint16_t>(at + 1), static_cast<uint8_t>(value >> 8));
+        });
     }
-    m.block(words, [&m, offset, value](uint32_t i) {
-        auto at = static_cast<uint16_t>(offset + 2 * i);
-        m.write_byte(at, static_cast<uint8_t>(value));
-        m.write_byte(static_cast<uint16_t>(at + 1), static_cast<uint8_t>(value >> 8));
-    });
+    m.pass_time(m.profile.instructions(instructions::kBlockMove));
 }
 
 void Machine::vram_copy_in(uint16_t offset, const uint8_t* source, uint16_t bytes) {
@@ -468,32 +481,37 @@ void Machine::vram_copy_in(uint16_t offset, const uint8_t* source, uint16_t byte
     if (m.run_fits(accesses)) [[likely]] {
         m.vga.vram.cpu_write_run(offset, source, bytes, m.vga.seq);
         m.finish_run(accesses);
-        return;
+    } else {
+        m.copy_in_across_events(offset, source, bytes);
     }
-    m.copy_in_across_events(offset, source, bytes);
+    m.pass_time(m.profile.instructions(instructions::kBlockMove));
 }
 
 void Machine::vram_copy_in_rows(uint16_t offset, const uint8_t* source, uint16_t row_bytes, uint16_t rows,
                                 uint16_t stride) {
     Impl& m = *impl_;
-    const uint32_t row_accesses = row_bytes / 2u + (row_bytes & 1u);
+    // Each row is a block move (vram_copy_in); the plane's own code follows.
+    const Picoseconds row_time = (row_bytes / 2u + (row_bytes & 1u)) * m.profile.vram_access +
+                                 m.profile.instructions(instructions::kBlockMove);
     while (rows != 0) {
-        // The rows that end before the next beam event go at once, the row
-        // across it word by word.
+        // The rows that end before the next beam event and the stop time go
+        // at once, a row across either as vram_copy_in moves it.
         uint16_t batch = rows;
-        while (batch != 0 && !m.run_fits(row_accesses * batch)) batch = static_cast<uint16_t>(batch / 2);
+        while (batch != 0 && !m.time_fits(row_time * batch)) batch = static_cast<uint16_t>(batch / 2);
         if (batch == 0) {
             vram_copy_in(offset, source, row_bytes);
             batch = 1;
         } else {
-            m.record_vram_rows(offset, row_bytes, batch, stride, row_accesses * m.profile.vram_access);
+            m.record_vram_rows(offset, row_bytes, batch, stride, row_time);
             m.vga.vram.cpu_write_rows(offset, source, row_bytes, batch, stride, m.vga.seq);
-            m.finish_run(row_accesses * batch);
+            m.now += row_time * batch;
+            m.polling = false;
         }
         rows = static_cast<uint16_t>(rows - batch);
         source += static_cast<size_t>(row_bytes) * batch;
         offset = static_cast<uint16_t>(offset + stride * batch);
     }
+    m.pass_time(m.profile.instructions(instructions::kBitmapPlane));
 }
 
 void Machine::vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t bytes) {
@@ -503,18 +521,25 @@ void Machine::vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t byte
         destination[2 * i] = m.read_byte(at);
         destination[2 * i + 1] = m.read_byte(static_cast<uint16_t>(at + 1));
     });
-    if (bytes & 1) destination[bytes - 1] = vram_read8(static_cast<uint16_t>(offset + bytes - 1));
+    if (bytes & 1) {
+        m.access(m.profile.vram_access);
+        destination[bytes - 1] = m.read_byte(static_cast<uint16_t>(offset + bytes - 1));
+    }
+    m.pass_time(m.profile.instructions(instructions::kBlockMove));
 }
 
 void Machine::bios_set_mode(uint8_t mode) {
     Impl& m = *impl_;
-    bool known = mode == bios::kMode320x200x256 || mode == bios::kModeText80x25;
-    m.access(kBiosCallPortAccesses * m.profile.port_access +
-             (known ? kModeSetClearWords * m.profile.vram_access : 0));
-    if (!emu::bios_set_mode(m.vga, mode)) return;
+    m.record_bios(bios::kVideoInterrupt, bios::kSetMode, mode);
+    const bool known = mode == bios::kMode320x200x256 || mode == bios::kModeText80x25;
+    // The BIOS programs the registers first, then clears the mode's memory:
+    // the new timing runs while the clear takes its time.
+    m.access(m.profile.instructions(instructions::kBiosModeSet));
+    if (!known || !emu::bios_set_mode(m.vga, mode)) return;
     m.mode = mode;
     bios_set_cursor(m.vga, m.cursor, 0, 0);
     m.retime();
+    m.pass_time(kModeSetClearWords * m.profile.vram_access);
 }
 
 void Machine::console_write(const char* text, size_t length) {
@@ -522,11 +547,12 @@ void Machine::console_write(const char* text, size_t length) {
     if (m.mode != bios::kModeText80x25 || length == 0) return;
     for (size_t i = 0; i < length; ++i) dos_console_put(m.vga, m.cursor, static_cast<uint8_t>(text[i]));
     m.polling = false;
-    m.pass_time(static_cast<Picoseconds>(length) * kBiosCallPortAccesses * m.profile.port_access);
+    m.pass_time(static_cast<Picoseconds>(length) * m.profile.instructions(instructions::kBiosTeletype));
 }
 
 bool Machine::bios_key_waiting() {
-    impl_->access(kBiosCallPortAccesses * impl_->profile.port_access);
+    impl_->record_bios(bios::kKeyboardInterrupt, bios::kKeyWaiting, 0);
+    impl_->access(impl_->profile.instructions(instructions::kBiosKeyCheck));
     return impl_->keyboard.any_waiting(impl_->now);
 }
 
@@ -534,7 +560,7 @@ void Machine::set_interrupts_enabled(bool enabled) { impl_->interrupts = enabled
 bool Machine::interrupts_enabled() const { return impl_->interrupts; }
 
 void Machine::busy_loop(uint16_t count) {
-    impl_->access(0);
+    impl_->access(impl_->profile.instructions(instructions::kBusyLoopSetup));
     impl_->pass_time(static_cast<Picoseconds>(count) * impl_->profile.loop_count);
 }
 
@@ -576,9 +602,11 @@ void Machine::set_trace(bool enabled) { impl_->trace_on = enabled; }
 const std::vector<PortWrite>& Machine::trace() const { return impl_->trace; }
 void Machine::set_vram_trace(bool enabled) { impl_->vram_trace_on = enabled; }
 const std::vector<VramWrite>& Machine::vram_trace() const { return impl_->vram_trace; }
+const std::vector<BiosCall>& Machine::bios_calls() const { return impl_->bios_calls; }
 void Machine::clear_trace() {
     impl_->trace.clear();
     impl_->vram_trace.clear();
+    impl_->bios_calls.clear();
 }
 
 uint8_t Machine::plane_byte(int plane, uint16_t offset) const {

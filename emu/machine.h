@@ -21,19 +21,69 @@
 
 namespace emu {
 
-// Virtual cost of the program's work, in picoseconds.
+// The program's own work, in instructions, as the DOS build runs it (counted
+// in the disassembly of clang -m16 -Os output); a profile turns them into time.
+namespace instructions {
+// Setting up and issuing one IN or OUT: MOV DX, MOV AL, the IN or OUT. A pass
+// of a polling loop is the same count: IN, TEST, Jcc.
+inline constexpr int kPortAccess = 3;
+// One byte or word of video memory read or written on its own: address, MOV.
+inline constexpr int kVideoAccess = 2;
+// One block move (a row of a bitmap) around its string instruction: the
+// segment-end check, the switch of ES, the odd-byte test, and the step of the
+// loop that calls it. The string instruction counts once per word or byte it
+// moves (REP MOVSW, MOVSB), as DOSBox charges it.
+inline constexpr int kBlockMove = 23;
+// Per plane of a bitmap drawn in one call: the plane's set-up and a quarter
+// of the draw's entry, exit and caller. A letter of 8 x 12 pixels drawn by
+// mx_put_bitmap is 4 x 46 + 48 rows x (23 + 1 word) + 5 OUTs x 3, about 1,350
+// instructions, and the five OUTs' delays.
+inline constexpr int kBitmapPlane = 46;
+// The counted busy loop: INC, CMP, JNE a count, and its set-up.
+inline constexpr int kBusyLoopCount = 3;
+inline constexpr int kBusyLoopSetup = 3;
+// int 16h AH=01h: the INT, the BIOS's test of its buffer pointers, IRET.
+inline constexpr int kBiosKeyCheck = 30;
+// int 10h AH=00h before its memory clear: the BIOS's register tables.
+inline constexpr int kBiosModeSet = 1000;
+// A character written to the DOS console: DOS and the BIOS teletype
+// (int 10h AH=0Eh) putting it on the text screen.
+inline constexpr int kBiosTeletype = 120;
+}  // namespace instructions
+
+// The I/O delay of the ISA bus as DOSBox charges it whatever the processor's
+// speed, and as a 386 or 486 with an ISA VGA card sees it: about 0.75 us an
+// OUT and 1 us an IN.
+inline constexpr Picoseconds kOutDelay = 750'000;
+inline constexpr Picoseconds kInDelay = 1'000'000;
+
+// What the program's work costs in virtual time on one machine: a processor of
+// `cycles` instructions a millisecond (DOSBox's cycles=fixed N, which this
+// profile matches) behind an ISA bus.
 struct Profile {
     const char* name;
     const char* description;  // one line for --help
-    Picoseconds port_access;  // one IN or OUT (8 or 16 bit)
-    Picoseconds vram_access;  // one byte or word read or write of video memory
+    int cycles;               // instructions a millisecond: DOSBox cycles=fixed N
+    Picoseconds instruction;  // one instruction
+    Picoseconds port_out;     // one OUT (8 or 16 bit) with its set-up
+    Picoseconds port_in;      // one IN with its set-up; one pass of a polling loop
+    Picoseconds vram_access;  // one byte or word moved by a block move
     Picoseconds loop_count;   // one count of the busy loop
+
+    Picoseconds instructions(int count) const { return count * instruction; }
 };
 
-// A BIOS service call (int 16h AH=01h) costs this many port accesses: the
-// interrupt, the ROM code and its own port traffic. A mode set costs that and
-// its memory clear (32768 word stores at vram_access each).
-inline constexpr int kBiosCallPortAccesses = 15;
+constexpr Profile make_profile(const char* name, const char* description, int cycles) {
+    const Picoseconds instruction = 1'000'000'000 / cycles;
+    return Profile{name,
+                   description,
+                   cycles,
+                   instruction,
+                   kOutDelay + instructions::kPortAccess * instruction,
+                   kInDelay + instructions::kPortAccess * instruction,
+                   instruction,
+                   instructions::kBusyLoopCount * instruction};
+}
 
 std::span<const Profile> machine_profiles();
 const Profile& default_profile();
@@ -60,6 +110,22 @@ struct VramWrite {
     uint16_t offset;
     uint32_t bytes;      // a fill of the whole window is 65536
     uint8_t map_mask;
+};
+
+namespace bios {
+inline constexpr uint8_t kVideoInterrupt = 0x10;
+inline constexpr uint8_t kSetMode = 0x00;  // AH
+inline constexpr uint8_t kKeyboardInterrupt = 0x16;
+inline constexpr uint8_t kKeyWaiting = 0x01;  // AH
+}  // namespace bios
+
+// One BIOS service call as the program made it: int 10h AH=00h (mode set,
+// `value` the mode) or int 16h AH=01h (keystroke check).
+struct BiosCall {
+    Picoseconds time;  // when the program issued it
+    uint8_t interrupt;
+    uint8_t function;  // AH
+    uint8_t value;     // AL
 };
 
 // Thrown from inside a machine access when the run must stop: a time limit was
@@ -97,7 +163,7 @@ public:
     bool bios_key_waiting();            // int 16h AH=01h: the key stays in the buffer
     void set_interrupts_enabled(bool enabled);
     bool interrupts_enabled() const;
-    void busy_loop(uint16_t count);     // costs count * profile.loop_count
+    void busy_loop(uint16_t count);     // costs count * profile.loop_count and its set-up
     void pause(Picoseconds duration);   // the run time's delay
     // Bytes written to the DOS console (standard output and error): through
     // the BIOS teletype onto the text screen; dropped in a graphics mode. Each
@@ -122,14 +188,15 @@ public:
     void set_frame_sink(FrameSink* sink);        // null: frames are not produced
     uint64_t frames_completed() const;
 
-    // Port-write trace, off until enabled.
+    // Port-write trace, off until enabled; with it the BIOS calls.
     void set_trace(bool enabled);
     const std::vector<PortWrite>& trace() const;
+    const std::vector<BiosCall>& bios_calls() const;
     // Video-memory write trace, off until enabled: apart from the port trace,
     // since a whole show draws millions of runs.
     void set_vram_trace(bool enabled);
     const std::vector<VramWrite>& vram_trace() const;
-    void clear_trace();  // both traces
+    void clear_trace();  // the traces and the BIOS calls
 
     // --- Inspection, for tests and tools (no side effects, no cost) ------------
     uint8_t plane_byte(int plane, uint16_t offset) const;

@@ -1,16 +1,24 @@
-// Machine profiles: what the program's work costs in virtual time.
+// Machine profiles: period PCs, each a processor of a given speed behind an
+// ISA bus, matched to the DOSBox setting cycles=fixed N that runs N
+// instructions a millisecond.
 //
-// "386": a 386-class machine, the one the show is paced for: a 386DX/486SX at 25-33 MHz
-// with a 16-bit ISA VGA card. Its counted busy loop (INC, CMP, JNE through a
-// memory counter) runs about 1 us per count, so 10000 counts take ~10 ms.
-// An IN or OUT to the VGA is an ISA I/O cycle with the card's wait states,
-// about 1 us including the instruction; a video memory access (byte or word)
-// about 0.5 us, the card's memory cycle on the ISA bus. A BIOS call (int 16h)
-// is charged as 15 port accesses (15 us), about what its ROM code takes.
+// The program's work is counted in instructions of the DOS build (see
+// `instructions` in machine.h) and charged at 1 ms / N each; every IN and
+// OUT adds the bus's I/O delay (1 us and 0.75 us) whatever the processor.
+// The frame loop keeps its pace of one pass every two refreshes (35 a
+// second) from about 6,950 instructions a millisecond on: below that, the
+// busy loop of 10,000 counts (30,000 instructions) and the erasing of the
+// longest page's 48 letters (about 1,350 instructions each) no longer fit
+// between two retraces.
 //
-// "fast": a modern processor. The loop is 1 ns per count (10000 counts in
-// 10 us) while the VGA stays behind a bus: 0.25 us per port access, 0.1 us per
-// video memory access (a BIOS call: 3.75 us).
+//   386sx  a 386SX at 16 MHz: 3,000 a millisecond (DOSBox's own default).
+//          The show drops frames: 14 passes a second on the longest page.
+//   386    a 386DX at 33 MHz: 8,000. Just keeps the show's pace; the busy
+//          loop lasts 3.75 ms, the letters are on screen every refresh.
+//   486    a 486DX2 at 66 MHz: 26,800. Keeps the pace with time to spare;
+//          the letters are erased while the beam is still in the top rows.
+//   fast   a modern processor: 1,000,000. The letters are drawn and erased
+//          within the vertical blanking, before the beam reaches them.
 #include <array>
 
 #include "emu/machine.h"
@@ -18,20 +26,19 @@
 namespace emu {
 
 namespace {
-constexpr Picoseconds kNs = 1'000;
-constexpr Picoseconds kUs = 1'000'000;
-
-constexpr std::array<Profile, 2> kProfiles{{
-    {"386", "386/486 with an ISA VGA, as the show was tuned: loop 1 us/count, port 1 us, video memory 0.5 us",
-     1 * kUs, 500 * kNs, 1 * kUs},
-    {"fast", "modern processor, VGA behind a bus: loop 1 ns/count, port 0.25 us, video memory 0.1 us",
-     250 * kNs, 100 * kNs, 1 * kNs},
+constexpr std::array<Profile, 4> kProfiles{{
+    make_profile("386sx", "386SX at 16 MHz, DOSBox cycles=fixed 3000: too slow, the show drops frames", 3000),
+    make_profile("386", "386DX at 33 MHz, DOSBox cycles=fixed 8000: just keeps the show's pace", 8000),
+    make_profile("486", "486DX2 at 66 MHz, DOSBox cycles=fixed 26800", 26800),
+    make_profile("fast", "modern processor, DOSBox cycles=fixed 1000000: letters erased before the beam reaches them",
+                 1000000),
 }};
+constexpr size_t kDefault = 1;  // "386"
 }  // namespace
 
 std::span<const Profile> machine_profiles() { return kProfiles; }
 
-const Profile& default_profile() { return kProfiles[0]; }
+const Profile& default_profile() { return kProfiles[kDefault]; }
 
 const Profile* find_profile(std::string_view name) {
     for (const Profile& p : kProfiles)

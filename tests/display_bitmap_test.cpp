@@ -275,16 +275,19 @@ TEST_F(MxBitmapTest, SetsTheMapMaskFourTimesPerBitmap) {
 
 // Each plane row of 3 bytes moves as one word and one byte: the machine charges
 // one video memory access per word or byte, so the cost tells the moves apart.
+// Around them: five OUTs, the code of each row's block move, and for the draw
+// each plane's own code.
 TEST_F(MxBitmapTest, OddRowsMoveAsWordsThenOneByte) {
+    namespace n = emu::instructions;
     const emu::Profile& profile = machine.profile();
     ASSERT_GT(profile.vram_access, 0);
-    const emu::Picoseconds ports = 5 * profile.port_access;  // index once, data per plane
-    const emu::Picoseconds word_and_byte_per_plane = 4 * 2 * profile.vram_access;
+    const emu::Picoseconds ports = 5 * profile.port_out;  // index once, data per plane
+    const emu::Picoseconds word_and_byte_per_plane = 4 * (2 * profile.vram_access + profile.instructions(n::kBlockMove));
 
     Buffer bitmap = planar_bitmap(3, 1, 7);
     emu::Picoseconds start = machine.now();
     mx_put_bitmap(41, 9, 0, bitmap.planar());
-    EXPECT_EQ(machine.now() - start, ports + word_and_byte_per_plane);
+    EXPECT_EQ(machine.now() - start, ports + word_and_byte_per_plane + 4 * profile.instructions(n::kBitmapPlane));
 
     Buffer read(12);
     start = machine.now();
@@ -296,7 +299,7 @@ TEST_F(MxBitmapTest, OddRowsMoveAsWordsThenOneByte) {
     bitmap.bytes[2] = 0;
     start = machine.now();
     mx_put_masked_bitmap(41, 9, 0, bitmap.planar());
-    EXPECT_EQ(machine.now() - start, ports + 11 * profile.vram_access);
+    EXPECT_EQ(machine.now() - start, ports + 11 * profile.instructions(n::kVideoAccess));
 }
 
 TEST_F(MxBitmapTest, AllZeroBitmapIsInvisibleTransparentAndZerosOpaque) {

@@ -9,11 +9,10 @@
 namespace display_test {
 namespace {
 
-// A machine whose port accesses take 2 us, as on an ISA bus: a group of 61 (or
-// 41) colours then outlasts the two scan lines of vertical retrace, so every
-// pause between groups waits for the next frame and shows in the trace.
-const emu::Profile isa_profile = {"test-isa", "2 us per port access", 2'000'000, 1'000'000,
-                                  1'000'000};
+// A machine whose port accesses take about 1 us, as on an ISA bus: a group of
+// 61 (or 41) colours then outlasts the two scan lines of vertical retrace, so
+// every pause between groups waits for the next frame and shows in the trace.
+const emu::Profile isa_profile = emu::make_profile("test-isa", "a 386 on an ISA bus", 8000);
 constexpr emu::Picoseconds pause_gap = 1'000'000'000;  // 1 ms: far more than a group
 
 class MxPaletteTest : public ::testing::Test {

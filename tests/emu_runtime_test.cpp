@@ -89,7 +89,8 @@ TEST(Runtime, CapturesOutputAndPausesInVirtualTime) {
     EXPECT_EQ(runtime.captured_stdout(), "\bab");
     EXPECT_EQ(runtime.captured_stderr(), "e");
     emu_busy_loop(1000);
-    EXPECT_EQ(machine.now() - before, 100'000'000'000LL + 1000 * machine.profile().loop_count);
+    EXPECT_EQ(machine.now() - before, 100'000'000'000LL + 1000 * machine.profile().loop_count +
+                                          machine.profile().instructions(emu::instructions::kBusyLoopSetup));
     pc_bind(nullptr, nullptr);
 }
 

@@ -307,7 +307,8 @@ TEST(ScanOut, ASinkSetDuringAFrameGetsWholeFramesOnly) {
 }
 
 // A rectangle copied in one call lands in memory, in the clock and on the
-// screen exactly as its rows copied one by one: rows before a line start show
+// screen exactly as its rows copied one by one followed by the plane's own
+// code: rows before a line start show
 // on that line, rows after it do not, and a copy cut by the stop time leaves
 // the same rows written. The rows are odd-sized, wrap at 64 KB and are copied
 // at many phases of the beam.
@@ -342,6 +343,7 @@ TEST(ScanOut, RowsCopiedInOneCallShowAsRowsCopiedOneByOne) {
                 for (uint16_t r = 0; r < c.rows; ++r)
                     apart.vram_copy_in(static_cast<uint16_t>(c.offset + r * kRowBytes), source.data() + r * c.row_bytes,
                                        c.row_bytes);
+                apart.pause(profile.instructions(emu::instructions::kBitmapPlane));
             } catch (const emu::MachineStopped&) {
                 stopped_apart = true;
             }

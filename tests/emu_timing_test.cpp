@@ -57,7 +57,7 @@ TEST_P(FrameTiming, StatusBitsOverAWholeFrameAndTheRefreshRate) {
     Picoseconds first = m.now();
     wait_for_retrace(m);
     Picoseconds period = m.now() - first;
-    EXPECT_NEAR(static_cast<double>(period), 1e12 / c.hz, m.profile().port_access * 1.01) << c.name;
+    EXPECT_NEAR(static_cast<double>(period), 1e12 / m.refresh_hz(), m.profile().port_in) << c.name;
 
     // Go to the start of line 0, then sample each line early in its active
     // part and late in its horizontal blanking.
@@ -115,7 +115,7 @@ TEST(SkipAhead, ALoopSeesTheChangeAtTheSamePollAsWithoutSkipping) {
     Picoseconds start = skipped.now();
     while (!(skipped.in8(kStatus) & kRetrace)) {}
     Picoseconds seen = skipped.now();
-    const Picoseconds poll = skipped.profile().port_access;
+    const Picoseconds poll = skipped.profile().port_in;
     EXPECT_EQ((seen - start) % poll, 0);
 
     Machine replay;
@@ -152,7 +152,7 @@ TEST(WaitUntil, EndsAtTheReadAnUnskippedPollingLoopEndsAt) {
                 const uint8_t seen = waiting.in8_until(kStatus, wait.mask, wait.value);
                 uint8_t expected = 0;
                 do {
-                    reference.advance(profile.port_access);
+                    reference.advance(profile.port_in);
                     expected = reference.input_status();
                 } while ((expected & wait.mask) != wait.value);
                 EXPECT_EQ(seen, expected) << profile.name << ", " << wait.name << ", from " << start;
@@ -175,7 +175,7 @@ TEST(WaitUntil, AWaitThatNeverEndsStopsAtTheLimitWithTheFramesScannedOut) {
     // Bit 1 of input status 1 is never set.
     EXPECT_THROW(m.in8_until(kStatus, 0x02, 0x02), emu::MachineStopped);
     EXPECT_GE(m.now(), limit);
-    EXPECT_LT(m.now(), limit + m.profile().port_access);
+    EXPECT_LT(m.now(), limit + m.profile().port_in);
     EXPECT_NEAR(sink.frames, 7, 1) << "100 ms of refreshes at 70 Hz";
     // Any other port is simply read until it matches.
     Machine other;
@@ -185,26 +185,35 @@ TEST(WaitUntil, AWaitThatNeverEndsStopsAtTheLimitWithTheFramesScannedOut) {
     EXPECT_THROW(other.in8_until(kSeq + 1, 0x0F, 0x00), emu::MachineStopped);
 }
 
-TEST(VirtualClock, EachAccessCostsItsProfileAmount) {
+// Every access costs its instructions at the profile's speed, and each IN or
+// OUT the bus's delay on top, the same on every profile.
+TEST(VirtualClock, EachAccessCostsItsInstructionsAndEachPortTheBusDelay) {
+    namespace n = emu::instructions;
     for (const emu::Profile& profile : emu::machine_profiles()) {
         Machine m(profile);
+        const Picoseconds instruction = 1'000'000'000 / profile.cycles;
+        EXPECT_EQ(profile.instruction, instruction) << profile.name;
         Picoseconds t = m.now();
         m.out8(0x3C4, 2);
         m.out16(0x3C4, 0x0F02);
+        EXPECT_EQ(m.now() - t, 2 * (750'000 + n::kPortAccess * instruction)) << profile.name;
+        t = m.now();
         m.in8(0x3C5);
-        EXPECT_EQ(m.now() - t, 3 * profile.port_access) << profile.name;
+        EXPECT_EQ(m.now() - t, 1'000'000 + n::kPortAccess * instruction) << profile.name;
         t = m.now();
         m.vram_write8(0, 1);
         m.vram_write16(0, 1);
         m.vram_read16(0);
         m.vram_fill16(0, 0, 100);
-        EXPECT_EQ(m.now() - t, 103 * profile.vram_access) << profile.name;
+        EXPECT_EQ(m.now() - t, (3 * n::kVideoAccess + 100 + n::kBlockMove) * instruction) << profile.name;
         t = m.now();
         m.busy_loop(10000);
-        EXPECT_EQ(m.now() - t, 10000 * profile.loop_count) << profile.name;
+        EXPECT_EQ(m.now() - t, (3 * 10000 + n::kBusyLoopSetup) * instruction) << profile.name;
     }
-    EXPECT_EQ(emu::default_profile().loop_count * 10000, 10 * kMs);
-    EXPECT_EQ(emu::find_profile("fast")->loop_count * 10000, 10 * kMs / 1000);
+    // The default machine's busy loop of 10000 counts: 3.75 ms.
+    EXPECT_EQ(emu::default_profile().cycles, 8000);
+    EXPECT_EQ(emu::default_profile().loop_count * 10000, 3'750'000'000);
+    EXPECT_EQ(emu::find_profile("386sx")->cycles, 3000);
     EXPECT_EQ(emu::find_profile("none"), nullptr);
 }
 
@@ -241,7 +250,7 @@ TEST(Stop, AccessesAtOrAfterTheLimitThrow) {
         },
         emu::MachineStopped);
     EXPECT_GE(polling.now(), 20 * kMs);
-    EXPECT_LT(polling.now(), 20 * kMs + 2 * polling.profile().port_access);
+    EXPECT_LT(polling.now(), 20 * kMs + 2 * polling.profile().port_in);
 
     Machine asked;
     asked.request_stop();

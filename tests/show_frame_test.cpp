@@ -271,9 +271,10 @@ TEST_F(ShowFrameLoop, WaitFrameEndsAfterTheStartOfARetraceAndItsBusyLoop) {
     wait_frame();
     EXPECT_EQ(clock.retraces, retraces_before + 1);
     // Then the 10000 counts, and nothing else worth a port access.
-    const emu::Picoseconds busy = 10000 * machine.profile().loop_count;
+    const emu::Profile& profile = machine.profile();
+    const emu::Picoseconds busy = 10000 * profile.loop_count + profile.instructions(emu::instructions::kBusyLoopSetup);
     EXPECT_GE(machine.now() - clock.last_start, busy);
-    EXPECT_LT(machine.now() - clock.last_start, busy + 2 * machine.profile().port_access);
+    EXPECT_LT(machine.now() - clock.last_start, busy + 2 * profile.port_in);
 }
 
 TEST_F(ShowFrameLoop, GlyphsAreConvertedExceptTheUnusedFive) {

@@ -5,11 +5,12 @@
 #
 # Usage: platform/dos/run-dosbox.sh [BUILD_DIR]   (default: build-dos)
 # Environment: DOSBOX_CYCLES, the emulated processor's speed. The default,
-# fixed 3000 instructions a millisecond, is a 386-class machine on which the
-# frame loop's 10000-count busy loop (three instructions a count) takes about
-# 10 ms, as on the 386-class machines the show is paced for: every letter is on screen
-# in every refresh. "max" shows what a fast processor makes of it: the letters
-# are erased before the beam reaches them and flicker.
+# fixed 8000 instructions a millisecond, is the host program's default machine
+# (a 386DX at 33 MHz, scroller --machine 386), which just keeps the show's pace
+# of 35 frame-loop passes a second: every letter is on screen in every
+# refresh. Below about 6950 the show drops frames ("fixed 3000", --machine
+# 386sx, plays at 14 passes a second); "max" shows what a fast processor makes
+# of it: the letters are erased before the beam reaches them and flicker.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -31,7 +32,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/c"
 cp "$build/SCROLLER.COM" "$work/c/"
 
-"$root/platform/dos/dosbox-conf.sh" "$work/c" "${DOSBOX_CYCLES:-fixed 3000}" >"$work/dosbox.conf" <<'AUTOEXEC'
+"$root/platform/dos/dosbox-conf.sh" "$work/c" "${DOSBOX_CYCLES:-fixed 8000}" >"$work/dosbox.conf" <<'AUTOEXEC'
 SCROLLER.COM
 AUTOEXEC
 
