@@ -50,9 +50,10 @@ test-asan: build-asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE slow
 
-test-dos: dos
+test-dos: dos build
 	@if [ -x tests/dos/e2e.sh ]; then echo "== DOS program in DOSBox"; tests/dos/e2e.sh; \
 	 else echo "== (no DOS end-to-end test yet)"; fi
+	@tests/dos/calibration.sh $(BUILD)/tools/pace
 
 run: build
 	@tools/run-show.sh $(BUILD)

@@ -5,6 +5,7 @@
 #   BCHECK.COM    a check of the DOS backend of platform.h (tests/dos/)
 #   PUTKEY.COM    puts a keystroke into the BIOS keyboard buffer (tests/dos/)
 #   KEYCHK.COM    tells whether a keystroke waits (tests/dos/)
+#   PACELOG.COM   logs the show's frame-loop passes and mode sets in timer time (tests/dos/)
 #   BDTIME.COM    times the backdrop's drawing in BIOS ticks (bench/dos/)
 #
 # Usage: platform/dos/build.sh [OUTPUT_DIR]   (default: build-dos)
@@ -40,7 +41,7 @@ LDFLAGS=(-m elf_i386 -T platform/dos/com.ld --oformat binary --gc-sections --no-
 
 mkdir -p "$obj"
 # No program of an earlier build may outlive a failed one.
-rm -f "$out"/{SCROLLER,BCHECK,PUTKEY,KEYCHK,BDTIME}.COM
+rm -f "$out"/{SCROLLER,BCHECK,PUTKEY,KEYCHK,PACELOG,BDTIME}.COM
 
 # compile SOURCE: sets $object to the object's path.
 compile() {
@@ -80,6 +81,8 @@ objects helper tests/dos/putkey.S
 link PUTKEY "${helper[@]}"
 objects helper tests/dos/keycheck.S
 link KEYCHK "${helper[@]}"
+objects helper tests/dos/pacelog.S
+link PACELOG "${helper[@]}"
 objects check tests/dos/backend_check.cpp
 link BCHECK "${runtime[@]}" "${check[@]}"
 
