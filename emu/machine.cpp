@@ -198,10 +198,13 @@ struct Machine::Impl {
             write_byte(static_cast<uint16_t>(offset + bytes - 1), source[bytes - 1]);
         }
     }
-    // A stretch of work that ends before the next beam event and the stop time.
-    bool time_fits(Picoseconds duration) const {
-        const Picoseconds end = now + duration;
-        return end < next_event && end < stop_time && !stop_requested.load(std::memory_order_relaxed);
+    // How many stretches of work of `each` end before the next beam event and
+    // the stop time (at most 65535).
+    uint16_t rows_that_fit(Picoseconds each) const {
+        if (stop_requested.load(std::memory_order_relaxed) || each <= 0) return 0;
+        const Picoseconds room = std::min(next_event, stop_time) - now - 1;
+        if (room < each) return 0;
+        return static_cast<uint16_t>(std::min<Picoseconds>(room / each, UINT16_MAX));
     }
     void finish_run(uint32_t units) {
         now += static_cast<Picoseconds>(units) * profile.vram_access;
@@ -496,8 +499,8 @@ void Machine::vram_copy_in_rows(uint16_t offset, const uint8_t* source, uint16_t
     while (rows != 0) {
         // The rows that end before the next beam event and the stop time go
         // at once, a row across either as vram_copy_in moves it.
-        uint16_t batch = rows;
-        while (batch != 0 && !m.time_fits(row_time * batch)) batch = static_cast<uint16_t>(batch / 2);
+        const uint16_t batch_fits = m.rows_that_fit(row_time);
+        uint16_t batch = rows < batch_fits ? rows : batch_fits;
         if (batch == 0) {
             vram_copy_in(offset, source, row_bytes);
             batch = 1;
