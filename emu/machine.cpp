@@ -43,11 +43,15 @@ constexpr Picoseconds kModeSetClearWords = 0x8000;
 }  // namespace
 
 struct Machine::Impl {
-    explicit Impl(const Profile& p)
-        : profile(p), inverse_port_access(p.port_in > 0 ? 1.0 / static_cast<double>(p.port_in) : 0) {}
+    explicit Impl(const Profile& p) { set_profile(p); }
 
-    const Profile profile;  // a copy: callers may pass a temporary
-    const double inverse_port_access;  // of port_in, the polls' period
+    void set_profile(const Profile& p) {
+        profile = p;
+        inverse_port_access = p.port_in > 0 ? 1.0 / static_cast<double>(p.port_in) : 0;
+    }
+
+    Profile profile;  // a copy: callers may pass a temporary
+    double inverse_port_access = 0;  // of port_in, the polls' period
     Vga vga;
     Beam beam;
     Keyboard keyboard;
@@ -574,6 +578,7 @@ void Machine::pause(Picoseconds duration) {
 
 Picoseconds Machine::now() const { return impl_->now; }
 const Profile& Machine::profile() const { return impl_->profile; }
+void Machine::set_profile(const Profile& profile) { impl_->set_profile(profile); }
 void Machine::advance(Picoseconds duration) { pause(duration); }
 
 void Machine::press_key(uint16_t scan_and_ascii) { impl_->keyboard.press_at(impl_->now, scan_and_ascii); }

@@ -174,6 +174,9 @@ public:
     // --- The host's side --------------------------------------------------------
     Picoseconds now() const;
     const Profile& profile() const;
+    // Another processor from the next access on, as a turbo switch would: what
+    // was done keeps the time it cost; the beam and the keyboard go on as they were.
+    void set_profile(const Profile& profile);
     void advance(Picoseconds duration);          // let virtual time pass
 
     void press_key(uint16_t scan_and_ascii);     // into the BIOS keyboard buffer

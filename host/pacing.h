@@ -19,6 +19,9 @@ public:
     explicit FramePacer(Clock::duration max_lag = std::chrono::milliseconds(250)) : max_lag_(max_lag) {}
 
     Clock::time_point due(emu::Picoseconds virtual_time, Clock::time_point now);
+    // The next refresh is due at once and the schedule goes on from it: after
+    // a pause (a hidden page), the show resumes where it was without racing.
+    void resume() { started_ = false; }
     int restarts() const { return restarts_; }
 
 private:

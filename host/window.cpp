@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "host/image.h"
-#include "host/keyboard.h"
+#include "host/keyboard_sdl.h"
 #include "host/pacing.h"
 #include "host/session.h"
 

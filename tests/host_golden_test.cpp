@@ -34,7 +34,8 @@ struct Golden {
 // write over several refreshes, so each fade takes about a second: at 2.3 s
 // the backdrop has just faded in and page 1's first letter peeks in at the
 // right edge; at 12 s page 1 is in full swing; at 227.5 s page 12 is near its
-// end, its last letters in the window.
+// end, its last letters in the window. The web build's test
+// (tests/web/golden.test.mjs) reads this table too: keep its {"name", seconds} form.
 constexpr Golden kGoldens[] = {
     {"backdrop-after-fade-in", 2.30},
     {"page-1-scrolling", 12.0},

@@ -1,7 +1,7 @@
 // Keys pressed in the window as BIOS keystroke words.
 #include <gtest/gtest.h>
 
-#include "host/keyboard.h"
+#include "host/keyboard_sdl.h"
 
 namespace {
 

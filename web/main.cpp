@@ -1,0 +1,258 @@
+// The show in a web page: the emulated PC, the display layer and the show,
+// compiled to WebAssembly, with the page's script (page/scroller-page.js) around it.
+//
+// The show runs as it does in the window: inside scroller_run, the machine
+// hands each finished refresh to PageSink::on_frame, which waits until the
+// refresh is due at the adapter's own rate and draws it. The wait returns to
+// the browser (emscripten_sleep, made possible by Asyncify), which meanwhile
+// draws, takes keys and runs the page; calls from the page (a key, another
+// machine profile) reach the machine between two refreshes.
+//
+// The same entry plays the show unpaced for Node: the golden refreshes test and
+// the benchmark.
+#include <emscripten.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "emu/machine.h"
+#include "host/keyboard.h"
+#include "host/pacing.h"
+#include "host/picture.h"
+#include "host/text_screen.h"
+#include "platform/emu/runtime.h"
+#include "show/show.h"
+
+// The page's side, in JavaScript. Each hook is optional on Module.
+EM_JS(void, page_draw, (const uint8_t* rgba, int width, int height), {
+    if (Module.onPicture) Module.onPicture(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+EM_JS(int, page_hidden, (), {
+    return typeof document !== 'undefined' && document.hidden ? 1 : 0;
+});
+EM_JS(void, page_refresh_shown, (double virtual_seconds), {
+    if (Module.onRefreshShown) Module.onRefreshShown(virtual_seconds);
+});
+EM_JS(void, page_console, (const char* text, const uint8_t* bytes, int length), {
+    if (Module.onConsole) Module.onConsole(UTF8ToString(text), HEAPU8.slice(bytes, bytes + length));
+});
+EM_JS(int, page_wants_picture, (double picoseconds), {
+    return Module.wantsPicture && Module.wantsPicture(picoseconds) ? 1 : 0;
+});
+EM_JS(void, page_take_picture, (const uint8_t* rgb, int width, int height), {
+    Module.takePicture(HEAPU8.slice(rgb, rgb + width * height * 3), width, height);
+});
+
+namespace {
+
+using Clock = host::FramePacer::Clock;
+
+constexpr int kHiddenPollMs = 100;  // how often a hidden page looks whether it is shown again
+constexpr int kRgbaBytes = 4;
+constexpr uint8_t kOpaque = 0xFF;
+
+double seconds_of(emu::Picoseconds time) {
+    return static_cast<double>(time) / static_cast<double>(emu::kPicosecondsPerSecond);
+}
+
+// What the program wrote to standard output, handed to the page as it comes:
+// its bytes, and the text screen that the DOS console wrote them on.
+class ConsoleFeed {
+public:
+    ConsoleFeed(const emu::Machine& machine, const EmuRuntime& runtime) : machine_(machine), runtime_(runtime) {}
+
+    void update() {
+        const std::string& bytes = runtime_.captured_stdout();
+        if (bytes.size() == sent_) return;
+        sent_ = bytes.size();
+        page_console(host::text_screen(machine_).c_str(), reinterpret_cast<const uint8_t*>(bytes.data()),
+                     static_cast<int>(bytes.size()));
+    }
+
+private:
+    const emu::Machine& machine_;
+    const EmuRuntime& runtime_;
+    size_t sent_ = 0;
+};
+
+// Shows each refresh at its own time.
+class PageSink : public emu::FrameSink {
+public:
+    explicit PageSink(ConsoleFeed& console) : console_(console) {}
+
+    void on_frame(const emu::Frame& frame) override {
+        convert(frame);
+        wait_while_hidden();
+        wait_until(pacer_.due(frame.time, Clock::now()));
+        if (changed_) page_draw(rgba_.data(), width_, height_);
+        changed_ = false;
+        page_refresh_shown(seconds_of(frame.time));
+        console_.update();
+    }
+
+private:
+    // The picture the window would show, as the canvas takes it (RGBA).
+    void convert(const emu::Frame& frame) {
+        emu::RgbImage picture = host::frame_picture(frame, false);
+        if (picture.width <= 0 || picture.height <= 0) return;
+        if (picture.width == width_ && picture.height == height_ && picture.rgb == shown_rgb_) return;
+        width_ = picture.width;
+        height_ = picture.height;
+        const size_t pixels = static_cast<size_t>(width_) * height_;
+        rgba_.resize(pixels * kRgbaBytes);
+        for (size_t p = 0; p < pixels; ++p) {
+            rgba_[p * 4] = picture.rgb[p * 3];
+            rgba_[p * 4 + 1] = picture.rgb[p * 3 + 1];
+            rgba_[p * 4 + 2] = picture.rgb[p * 3 + 2];
+            rgba_[p * 4 + 3] = kOpaque;
+        }
+        shown_rgb_ = std::move(picture.rgb);
+        changed_ = true;
+    }
+
+    // A hidden page stops the show where it is; shown again, it goes on from
+    // there at once rather than racing through the time it was away.
+    void wait_while_hidden() {
+        if (!page_hidden()) return;
+        while (page_hidden()) emscripten_sleep(kHiddenPollMs);
+        pacer_.resume();
+    }
+
+    // Returns to the browser at least once per refresh, so that it can draw
+    // and take keys even when the show is behind.
+    void wait_until(Clock::time_point due) {
+        bool yielded = false;
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
+            if (left <= 0) break;
+            emscripten_sleep(static_cast<unsigned>(left));
+            yielded = true;
+        }
+        if (!yielded) emscripten_sleep(0);
+    }
+
+    ConsoleFeed& console_;
+    host::FramePacer pacer_;
+    std::vector<uint8_t> shown_rgb_;
+    std::vector<uint8_t> rgba_;
+    int width_ = 0;
+    int height_ = 0;
+    bool changed_ = false;
+};
+
+// Unpaced, for Node: every refresh is scanned out; the pictures that the
+// caller asks for by the refresh's virtual time in picoseconds (exact in a
+// double for days) go to Module.takePicture as RGB.
+class UnpacedSink : public emu::FrameSink {
+public:
+    void on_frame(const emu::Frame& frame) override {
+        if (!page_wants_picture(static_cast<double>(frame.time))) return;
+        emu::RgbImage picture = host::frame_picture(frame, false);
+        page_take_picture(picture.rgb.data(), picture.width, picture.height);
+    }
+};
+
+const emu::Profile* profile_at(int index) {
+    auto profiles = emu::machine_profiles();
+    if (index < 0 || index >= static_cast<int>(profiles.size())) return nullptr;
+    return &profiles[index];
+}
+
+// The show under way, reached by the page's calls between two refreshes.
+emu::Machine* running_machine = nullptr;
+double finished_virtual_seconds = 0.0;  // where the last show ended
+char key_code[32];  // the name of a key, from the page
+
+constexpr int kShiftBit = 1, kCtrlBit = 2, kAltBit = 4, kCapsLockBit = 8;
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int scroller_profile_count() { return static_cast<int>(emu::machine_profiles().size()); }
+EMSCRIPTEN_KEEPALIVE const char* scroller_profile_name(int index) {
+    const emu::Profile* profile = profile_at(index);
+    return profile ? profile->name : "";
+}
+EMSCRIPTEN_KEEPALIVE const char* scroller_profile_description(int index) {
+    const emu::Profile* profile = profile_at(index);
+    return profile ? profile->description : "";
+}
+EMSCRIPTEN_KEEPALIVE int scroller_default_profile() {
+    auto profiles = emu::machine_profiles();
+    for (size_t i = 0; i < profiles.size(); ++i) {
+        if (&profiles[i] == &emu::default_profile()) return static_cast<int>(i);
+    }
+    return 0;
+}
+
+// Another machine profile for the show under way, from its next access on.
+EMSCRIPTEN_KEEPALIVE void scroller_set_profile(int index) {
+    const emu::Profile* profile = profile_at(index);
+    if (profile && running_machine) running_machine->set_profile(*profile);
+}
+
+// Where the page writes the name of a key before scroller_key. (The page
+// calls in directly while the show waits in a refresh: a call through ccall
+// would be taken for the show's own return.)
+EMSCRIPTEN_KEEPALIVE char* scroller_key_code_buffer() { return key_code; }
+EMSCRIPTEN_KEEPALIVE int scroller_key_code_size() { return static_cast<int>(sizeof key_code); }
+
+// A key pressed on the page, named in scroller_key_code_buffer() as
+// KeyboardEvent.code names it, with the key's ASCII character (0: none) and
+// the modifier bits above. Returns 1 when it went into the BIOS keyboard
+// buffer of the show under way.
+EMSCRIPTEN_KEEPALIVE int scroller_key(int character, int modifiers) {
+    if (!running_machine) return 0;
+    host::KeyPress press;
+    key_code[sizeof key_code - 1] = '\0';
+    auto usage = host::key_usage_of_code(key_code);
+    press.key = usage ? *usage : 0;
+    if (character > 0 && character < 0x80) press.character = static_cast<char>(character);
+    press.shift = (modifiers & kShiftBit) != 0;
+    press.ctrl = (modifiers & kCtrlBit) != 0;
+    press.alt = (modifiers & kAltBit) != 0;
+    press.caps_lock = (modifiers & kCapsLockBit) != 0;
+    auto word = host::bios_keystroke(press);
+    if (!word) return 0;
+    running_machine->press_key(*word);
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE double scroller_virtual_seconds() {
+    return running_machine ? seconds_of(running_machine->now()) : finished_virtual_seconds;
+}
+
+// Plays the show once on machine profile `profile`; returns the program's exit
+// status. `paced`: on the page at 70 Hz; otherwise as fast as it goes, for
+// Node. A key (the space bar) is pressed at `key_at` seconds of virtual time
+// and the machine stopped at `stop_at`, when these are not negative.
+EMSCRIPTEN_KEEPALIVE int scroller_run(int profile, int paced, double key_at, double stop_at) {
+    const emu::Profile* chosen = profile_at(profile);
+    emu::Machine machine(chosen ? *chosen : emu::default_profile());
+    EmuRuntime runtime;
+    runtime.capture_output(true);
+    constexpr uint16_t kSpaceKey = 0x3920;
+    auto virtual_time = [](double seconds) {
+        return static_cast<emu::Picoseconds>(std::llround(seconds * static_cast<double>(emu::kPicosecondsPerSecond)));
+    };
+    if (key_at >= 0) machine.press_key_at(virtual_time(key_at), kSpaceKey);
+    if (stop_at >= 0) machine.stop_at(virtual_time(stop_at));
+
+    ConsoleFeed console(machine, runtime);
+    PageSink page(console);
+    UnpacedSink unpaced;
+    machine.set_frame_sink(paced ? static_cast<emu::FrameSink*>(&page) : &unpaced);
+    running_machine = &machine;
+    ProgramResult result = run_program(machine, runtime, show_main);
+    console.update();
+    finished_virtual_seconds = seconds_of(machine.now());
+    running_machine = nullptr;
+    machine.set_frame_sink(nullptr);
+    return result.aborted ? result.status : 0;
+}
+
+}  // extern "C"
