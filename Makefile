@@ -1,7 +1,7 @@
 # The two commands of the README:
 #   make run    build and play the show (records it to a file when there is no display)
 #   make test   build and pass every test, also under ASan/UBSan, and the DOS program in DOSBox
-# Others: make build, make dos, make run-dos, make bench, make clean.
+# Others: make build, make dos, make run-dos, make web, make run-web, make bench, make clean.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
@@ -11,8 +11,16 @@ HOST_PACKAGES := build-essential cmake pkg-config googletest libgtest-dev libgmo
                  libbenchmark-dev libsdl2-dev libpng-dev libgif-dev ffmpeg \
                  zlib1g-dev console-setup-linux
 DOS_PACKAGES := clang lld dosbox
+WEB_BUILD := build-web
+WEB_PACKAGES := emscripten
+WEB_TEST_PACKAGES := chromium
+WEB_TESTS := tests/web
+# Emscripten's tools look for their Node modules in Debian's folder.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+NODE := node --no-experimental-fetch
 
-.PHONY: all deps dos-deps build build-asan test test-host test-asan test-dos run dos run-dos bench clean
+.PHONY: all deps dos-deps web-deps web-test-deps build build-asan test test-host test-asan test-dos test-web \
+        run dos run-dos web run-web bench clean
 
 all: build
 
@@ -21,6 +29,19 @@ deps:
 
 dos-deps:
 	@tools/install-deps.sh $(DOS_PACKAGES)
+
+# npm comes with Debian's nodejs or as its own package.
+web-deps:
+	@tools/install-deps.sh $(WEB_PACKAGES)
+	@command -v npm >/dev/null || tools/install-deps.sh npm
+
+web-test-deps: web-deps $(WEB_TESTS)/node_modules/.package-lock.json
+	@tools/install-deps.sh $(WEB_TEST_PACKAGES)
+
+# The test's Node packages, exactly as the lock file pins them.
+$(WEB_TESTS)/node_modules/.package-lock.json: $(WEB_TESTS)/package-lock.json | web-deps
+	@echo "== Installing the web tests' Node packages ($(WEB_TESTS)/package-lock.json)"
+	cd $(WEB_TESTS) && npm ci --no-audit --no-fund
 
 $(BUILD)/CMakeCache.txt: | deps
 	@echo "== Configuring $(BUILD)/"
@@ -38,7 +59,7 @@ build-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	@echo "== Building $(ASAN_BUILD)/"
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_tests
 
-test: test-host test-asan test-dos
+test: test-host test-asan test-dos test-web
 	@echo "== All tests passed"
 
 test-host: build
@@ -55,6 +76,10 @@ test-dos: dos build
 	 else echo "== (no DOS end-to-end test yet)"; fi
 	@tests/dos/calibration.sh $(BUILD)/tools/pace
 
+test-web: build web web-test-deps
+	@echo "== The web page: golden refreshes under Node, the page in headless Chromium"
+	$(NODE) --test $(WEB_TESTS)/
+
 run: build
 	@tools/run-show.sh $(BUILD)
 
@@ -65,9 +90,22 @@ dos: dos-deps
 run-dos: dos
 	platform/dos/run-dosbox.sh
 
-bench: build dos
+$(WEB_BUILD)/CMakeCache.txt: | web-deps
+	@echo "== Configuring $(WEB_BUILD)/ (Emscripten)"
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+
+web: web-deps $(WEB_BUILD)/CMakeCache.txt
+	@echo "== Building the web page in $(WEB_BUILD)/page/"
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "== The page is in $(WEB_BUILD)/page/: make run-web serves it"
+
+run-web: web
+	@tools/run-web.sh $(WEB_BUILD)/page
+
+bench: build dos web
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
 	@bench/dos_program.sh
+	$(NODE) bench/web_bench.mjs
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-dos
+	rm -rf $(BUILD) $(ASAN_BUILD) build-dos $(WEB_BUILD)

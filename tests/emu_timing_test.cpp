@@ -217,6 +217,20 @@ TEST(VirtualClock, EachAccessCostsItsInstructionsAndEachPortTheBusDelay) {
     EXPECT_EQ(emu::find_profile("none"), nullptr);
 }
 
+TEST(VirtualClock, AnotherProfileCostsFromTheNextAccessOn) {
+    const emu::Profile& fast = *emu::find_profile("fast");
+    ASSERT_NE(fast.loop_count, emu::default_profile().loop_count);
+    Machine m;
+    m.busy_loop(1000);
+    const Picoseconds before = m.now();
+    m.set_profile(fast);
+    EXPECT_EQ(m.now(), before);
+    EXPECT_STREQ(m.profile().name, "fast");
+    m.busy_loop(1000);
+    m.out8(0x3C4, 2);
+    EXPECT_EQ(m.now() - before, 1000 * fast.loop_count + fast.port_access);
+}
+
 TEST(Keyboard, AWaitingKeyStaysUntilRead) {
     Machine m;
     EXPECT_FALSE(m.bios_key_waiting());

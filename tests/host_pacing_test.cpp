@@ -37,6 +37,19 @@ TEST(HostPacing, FallingBehindStartsAFreshScheduleInsteadOfRacing) {
     EXPECT_EQ(pacer.due(3 * kRefresh, late), late + std::chrono::nanoseconds(kRefresh / 1000));
 }
 
+TEST(HostPacing, AfterAPauseTheScheduleGoesOnFromTheNextRefresh) {
+    host::FramePacer pacer;
+    Clock::time_point start{};
+    pacer.due(0, start);
+    pacer.due(kRefresh, start + 10ms);
+    // Away for 100 ms (less than the lag that restarts on its own): without
+    // resume() the next refreshes would be shown at once to catch up.
+    pacer.resume();
+    Clock::time_point back = start + 114ms;
+    EXPECT_EQ(pacer.due(2 * kRefresh, back), back);
+    EXPECT_EQ(pacer.due(3 * kRefresh, back), back + std::chrono::nanoseconds(kRefresh / 1000));
+}
+
 TEST(HostPacing, GifDelaysKeepTheAverageRefreshLength) {
     int total = 0, ones = 0, twos = 0;
     for (int n = 0; n < 701; ++n) {

@@ -27,6 +27,7 @@
     bannerText: '',       // the same as the DOS console shows it
     exitStatus: null,
     profile: '',
+    get virtualSeconds() { return module ? module._scroller_virtual_seconds() : 0; },
   };
   window.scrollerPage = page;
 
