@@ -15,10 +15,10 @@ const showBench = process.env.SHOW_BENCH || path.join(sourceDir, 'build/bench/sh
 // As show_bench plays it: a key at 235 s, during the script's last page.
 const kKeyAt = 235;
 const kStopAt = kKeyAt + 60;
-const kRounds = 2;
+const kRounds = 3;
 
 function nativeSpeed() {
-  const out = execFileSync(showBench, ['--benchmark_filter=BM_WholeShow/1$', '--benchmark_format=json'],
+  const out = execFileSync(showBench, ['--benchmark_filter=BM_WholeShow/1/', '--benchmark_format=json'],
                            { encoding: 'utf8', stdio: ['ignore', 'pipe', 'inherit'] });
   const run = JSON.parse(out).benchmarks[0];
   return { speed: run['virtual/cpu'], refreshes: run.refreshes };
