@@ -155,6 +155,17 @@ public:
     }
 };
 
+// The screen the program left, banner and all, drawn by the refreshes that
+// follow its end.
+void show_last_screen(emu::Machine& machine) {
+    constexpr emu::Picoseconds kTwoRefreshes = emu::kPicosecondsPerSecond / 35;
+    try {
+        machine.advance(kTwoRefreshes);
+    } catch (const emu::MachineStopped&) {
+        // Stopped at its time limit: the screen stays as it was.
+    }
+}
+
 const emu::Profile* profile_at(int index) {
     auto profiles = emu::machine_profiles();
     if (index < 0 || index >= static_cast<int>(profiles.size())) return nullptr;
@@ -248,6 +259,7 @@ EMSCRIPTEN_KEEPALIVE int scroller_run(int profile, int paced, double key_at, dou
     machine.set_frame_sink(paced ? static_cast<emu::FrameSink*>(&page) : &unpaced);
     running_machine = &machine;
     ProgramResult result = run_program(machine, runtime, show_main);
+    if (paced && !result.stopped) show_last_screen(machine);
     console.update();
     finished_virtual_seconds = seconds_of(machine.now());
     running_machine = nullptr;

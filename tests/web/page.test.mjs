@@ -139,11 +139,15 @@ describe('the show in the page', { timeout: 300_000 }, () => {
     assert.deepEqual(shown.bytes, banner);
     assert.ok(shown.visible);
     assert.equal(shown.text, shown.console);
-    // A DOS console: line feeds keep the column, and the backspace steps back
-    // one column from where the first line ended.
-    const rows = shown.text.split('\n');
-    assert.equal(rows[0], 'ZEVAZ invite you to the first RIDEDUR PC party');
-    assert.equal(rows[2].indexOf('*'), rows[0].length - 1);
+    // As the DOS console shows it: each line feed written as carriage return
+    // and line feed, the backspace at column 0 moving nowhere.
+    assert.equal(shown.text, [
+      'ZEVAZ invite you to the first RIDEDUR PC party',
+      '',
+      '**************** ZOREZEZI RUZUZ ORID *************************',
+      '',
+      '          See you in ZIZORAVU, 24-26th March!',
+    ].join('\n'));
   });
 });
 
