@@ -228,7 +228,7 @@ TEST(VirtualClock, AnotherProfileCostsFromTheNextAccessOn) {
     EXPECT_STREQ(m.profile().name, "fast");
     m.busy_loop(1000);
     m.out8(0x3C4, 2);
-    EXPECT_EQ(m.now() - before, 1000 * fast.loop_count + fast.port_access);
+    EXPECT_EQ(m.now() - before, fast.instructions(emu::instructions::kBusyLoopSetup) + 1000 * fast.loop_count + fast.port_out);
 }
 
 TEST(Keyboard, AWaitingKeyStaysUntilRead) {
