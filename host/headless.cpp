@@ -116,13 +116,14 @@ public:
     StopOnSignal(const StopOnSignal&) = delete;
     StopOnSignal& operator=(const StopOnSignal&) = delete;
 
-    static bool caught() { return caught_ != 0; }
+    // The signal that stopped the run, or 0.
+    static int caught() { return caught_; }
 
 private:
     static constexpr int kSignals[] = {SIGINT, SIGTERM};
 
-    static void handle(int) {
-        caught_ = 1;
+    static void handle(int signal_number) {
+        caught_ = signal_number;
         if (emu::Machine* machine = target_.load()) machine->request_stop();  // an atomic store
     }
     // A signal the shell told us to ignore (a background job's Ctrl+C) stays ignored.
@@ -159,8 +160,9 @@ void run_after_show(ShowSession& session, const Options& options, HeadlessSink& 
                    [&] { return sink.failed() || (!recording && sink.screenshot_done()); });
 }
 
-// The exit status of a run that a signal interrupted, as shells report it.
-constexpr int kInterruptedStatus = 130;
+// The exit status of a run that a signal interrupted, as shells report it:
+// 128 plus the signal's number (130 for Ctrl+C, 143 for TERM).
+constexpr int kSignalStatusBase = 128;
 
 // Writes what the show printed while its output was held back.
 void release_held_output(EmuRuntime& runtime) {
@@ -219,7 +221,7 @@ int run_headless(const Options& options) {
     bool hold_output = sink && sink->shows_progress();
     session.runtime().capture_output(hold_output);
     ProgramResult result;
-    bool interrupted = false;
+    int interrupted = 0;
     {
         StopOnSignal stop_on_signal(session.machine());
         result = session.run(sink ? &*sink : nullptr);
@@ -235,7 +237,7 @@ int run_headless(const Options& options) {
 
     int status = finish_outputs(options, session, recorder.get(), sink ? &*sink : nullptr,
                                 ShowSession::exit_status(result));
-    if (interrupted && status == 0) status = kInterruptedStatus;
+    if (interrupted && status == 0) status = kSignalStatusBase + interrupted;
     if (options.stats) session.print_stats(stderr);
     return status;
 }

@@ -4,12 +4,20 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 
 #include "emu/machine.h"
 
 namespace host {
 namespace {
+
+// The machine counts time in picoseconds in 64 bits: a little over 106 days.
+// Times are held to 9,000,000 s (104 days), which leaves room for the
+// arithmetic done near them (a refresh or a few seconds more). A time beyond
+// that is refused rather than taken to mean "never".
+constexpr long long kLongestSeconds = 9'000'000;
+static_assert(kLongestSeconds < std::numeric_limits<emu::Picoseconds>::max() / emu::kPicosecondsPerSecond - 86'400);
 
 bool ends_with(std::string_view text, std::string_view suffix) {
     if (text.size() < suffix.size()) return false;
@@ -73,6 +81,11 @@ private:
         auto number = parse_seconds(*text);
         if (!number) {
             fail(name + ": '" + *text + "' is not a number of seconds (0 or more)");
+            return;
+        }
+        if (*number > kLongestSeconds) {
+            fail(name + ": '" + *text + "' is past the emulated clock's range (at most " +
+                 std::to_string(kLongestSeconds) + " s)");
             return;
         }
         target = number;
@@ -211,7 +224,9 @@ std::string help_text() {
          "  --key-at SECONDS    press a key at that virtual time instead\n"
          "  --length SECONDS    stop the machine after that much virtual time (the banner\n"
          "                      is still printed)\n"
-         "  --stats             print refreshes shown, virtual and wall seconds on stderr\n"
+         "  --stats             print on stderr the refreshes scanned out (or, headless\n"
+         "                      without --record or --screenshot, only counted: no\n"
+         "                      pictures are made), virtual and wall seconds\n"
          "  --machine NAME      the emulated machine (default: " << emu::default_profile().name
       << "):\n";
     for (const emu::Profile& p : emu::machine_profiles()) {
@@ -219,11 +234,17 @@ std::string help_text() {
     }
     s << "  --help              show this help\n"
          "\n"
-         "Ctrl+C during a headless run ends the show at once; a recording keeps what it\n"
-         "holds so far.\n"
+         "SECONDS are virtual seconds since the machine's power-on, a decimal number from\n"
+         "0 to " << kLongestSeconds << " (about 104 days, within the emulated clock's range).\n"
+         "\n"
+         "Ctrl+C (or a TERM signal) during a headless run ends the show at once; a\n"
+         "recording keeps what it holds so far. A failed write ends a recording: a video\n"
+         "or GIF is then not kept at all, while a folder keeps the pictures written\n"
+         "before the failure (the message says how many).\n"
          "\n"
          "Exit status: 0 when the show ran, 1 on a run-time failure (no display, a failed\n"
-         "write), 2 on a bad command line, 130 when Ctrl+C ended it.\n";
+         "write, also of standard output), 2 on a bad command line, 128 plus the signal's\n"
+         "number when a signal ended it (130 for Ctrl+C, 143 for TERM).\n";
     return s.str();
 }
 

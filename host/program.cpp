@@ -1,6 +1,8 @@
 #include "host/program.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "host/options.h"
 #include "host/session.h"
@@ -10,9 +12,22 @@ namespace host {
 namespace {
 constexpr int kStatusFailed = 1;
 constexpr int kStatusBadCommandLine = 2;
-}  // namespace
 
-int scroller_main(const std::vector<std::string>& args) {
+// The banner and --help go to standard output; a write that failed there (a
+// full disk, a closed pipe) is a failure like any other.
+int check_stdout(int status) {
+    errno = 0;
+    bool flushed = std::fflush(stdout) == 0;
+    int error = errno;
+    if (flushed && !std::ferror(stdout)) return status;
+    // An earlier flush may have failed already, its cause gone with it.
+    std::fprintf(stderr, "scroller: standard output: %s\n",
+                 !flushed && error != 0 ? std::strerror(error) : "write failed, the banner is lost");
+    std::clearerr(stdout);
+    return status == 0 ? kStatusFailed : status;
+}
+
+int run(const std::vector<std::string>& args) {
     ParseResult parsed = parse_options(args);
     if (!parsed.ok()) {
         std::fprintf(stderr, "scroller: %s\n", parsed.error.c_str());
@@ -32,5 +47,9 @@ int scroller_main(const std::vector<std::string>& args) {
     }
     return run_window(options);
 }
+
+}  // namespace
+
+int scroller_main(const std::vector<std::string>& args) { return check_stdout(run(args)); }
 
 }  // namespace host

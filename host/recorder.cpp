@@ -15,7 +15,9 @@
 #include <optional>
 #include <vector>
 
+#include "host/encoder.h"
 #include "host/image.h"
+#include "host/matroska.h"
 #include "host/pacing.h"
 
 namespace host {
@@ -41,13 +43,22 @@ bool can_create(const AtomicFile& target, std::string& error) {
 }
 
 // --- A folder of PNG files, one per refresh -----------------------------------
+//
+// Indexed PNGs, each with the DAC of its refresh as colour map, at the
+// refresh's own size: a file per refresh can show the mode as it was. A
+// refresh identical to the one before (every second one while the letters
+// scroll) is the same file again, without compressing it anew.
+//
+// The pictures are separate files, each complete when it appears under its
+// name; when a write fails the recording stops there and the pictures
+// written so far stay, as the message says.
 
 class FolderRecorder : public Recorder {
 public:
     FolderRecorder(std::string folder, bool scanlines) : folder_(std::move(folder)), scanlines_(scanlines) {}
 
     bool start() override {
-        AtomicFile probe((std::filesystem::path(folder_) / folder_frame_name(0)).string());
+        AtomicFile probe(path_of(0));
         std::string error;
         if (!can_create(probe, error)) return fail(error);
         return true;
@@ -55,10 +66,14 @@ public:
 
     bool add(const emu::Frame& frame) override {
         if (!error().empty()) return false;
-        // Each picture at its own size: a file per refresh can show the mode as it was.
-        std::string path = (std::filesystem::path(folder_) / folder_frame_name(count_)).string();
+        std::string path = path_of(count_);
         std::string error;
-        if (!write_png(path, frame_picture(frame, scanlines_), error)) return fail(error);
+        IndexedPicture picture = frame_indexed_picture(frame, scanlines_);
+        bool same = count_ > 0 && picture.width == last_.width && picture.height == last_.height &&
+                    picture.pixels == last_.pixels && picture.colours == last_.colours;
+        if (!same && !encode_png(picture, path, png_, error)) return fail(kept(error));
+        if (!write_file(path, png_, error)) return fail(kept(error));
+        if (!same) last_ = std::move(picture);
         ++count_;
         return true;
     }
@@ -66,9 +81,22 @@ public:
     bool finish() override { return error().empty(); }
 
 private:
+    std::string path_of(long index) const {
+        return (std::filesystem::path(folder_) / folder_frame_name(index)).string();
+    }
+
+    // The error, and what the folder keeps.
+    std::string kept(const std::string& error) const {
+        if (count_ == 0) return error;
+        return error + " (" + folder_ + " keeps the " + std::to_string(count_) + " pictures written before, " +
+               folder_frame_name(0) + " to " + folder_frame_name(count_ - 1) + ")";
+    }
+
     std::string folder_;
     bool scanlines_;
     long count_ = 0;
+    IndexedPicture last_;          // the last picture written
+    std::vector<uint8_t> png_;     // its PNG file
 };
 
 // --- An animated GIF ------------------------------------------------------------
@@ -241,28 +269,17 @@ private:
 };
 
 // --- H.264 through the ffmpeg program -----------------------------------------
-
-bool ffmpeg_on_path() {
-    const char* path = std::getenv("PATH");
-    if (!path) return false;
-    std::string dirs = path;
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string dir = dirs.substr(start, end - start);
-        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/ffmpeg";
-        if (access(candidate.c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-std::string describe_exit(int status) {
-    if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) return std::string("killed by ") + strsignal(WTERMSIG(status));
-    return "wait status " + std::to_string(status);
-}
+//
+// The show changes its picture on every second refresh while the letters
+// scroll, and not at all while it waits; only a picture that differs from the
+// one before goes to the encoder, with the time at which it appears (variable
+// frame rate). The last picture is sent once more at the end of the recording,
+// so that it lasts as long as it was shown.
+//
+// Every pixel is doubled: 4:2:0 keeps one colour sample per 2x2 block, which
+// is then exactly one of the show's pixels, so thin red letters stay sharp.
+// The text screen's 720x400 becomes 640x400 by leaving out the 9th dot of each
+// character, which is background for letters.
 
 class Mp4Recorder : public Recorder {
 public:
@@ -270,110 +287,98 @@ public:
 
     Mp4Recorder(std::string path, bool scanlines) : target_(std::move(path)), scanlines_(scanlines) {}
 
-    ~Mp4Recorder() override { stop_encoder(); }
-
     bool start() override {
         if (!ffmpeg_on_path()) return fail("ffmpeg not found on PATH (needed to record .mp4)");
         std::string error;
         if (!can_create(target_, error)) return fail(error);
-        // A write to an encoder that has died must fail with EPIPE, not kill us.
-        signal(SIGPIPE, SIG_IGN);
         return true;
     }
 
     bool add(const emu::Frame& frame) override {
         if (!error().empty()) return false;
-        // Every pixel doubled: 4:2:0 keeps one colour sample per 2x2 block,
-        // which is then exactly one of the show's pixels, so thin red letters
-        // stay sharp. The text screen's 720x400 becomes 640x400 by leaving out
-        // the 9th dot of each character, which is background for letters.
-        emu::RgbImage picture = resize_nearest(frame_picture(frame, scanlines_), kMp4Scale * kRecordingWidth,
-                                               kMp4Scale * recording_height(scanlines_));
-        if (pipe_ < 0 && !start_encoder(picture.width, picture.height, frame.refresh_hz)) return false;
-        return write_all(picture.rgb.data(), picture.rgb.size());
+        // Identical refreshes are found on the pictures as the show made them.
+        emu::RgbImage shown = frame_picture(frame, scanlines_);
+        last_end_ = frame.time + refresh_period(frame);
+        if (!encoder_) {
+            origin_ = frame.time;
+            if (!start_encoder(kMp4Scale * kRecordingWidth, kMp4Scale * recording_height(scanlines_))) return false;
+        } else if (shown.width == last_shown_.width && shown.height == last_shown_.height &&
+                   shown.rgb == last_shown_.rgb) {
+            return true;
+        }
+        last_ = scaled_for_video(shown);
+        last_shown_ = std::move(shown);
+        return send(last_, frame.time);
     }
 
     bool finish() override {
         if (!error().empty()) return false;
-        if (pipe_ < 0) return fail(target_.final_path() + ": no picture to record");
-        int status = stop_encoder();
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            return fail(target_.final_path() + ": ffmpeg failed (" + describe_exit(status) + ")");
-        }
+        if (!encoder_) return fail(target_.final_path() + ": no picture to record");
+        if (!send(last_, last_end_) || !encoder_->finish()) return fail(encoder_->error());
         if (!target_.commit()) return fail(target_.error());
         return true;
     }
 
 private:
-    bool start_encoder(int width, int height, double refresh_hz) {
-        char size[32], rate[32];
-        std::snprintf(size, sizeof size, "%dx%d", width, height);
-        std::snprintf(rate, sizeof rate, "%.3f", refresh_hz > 0.0 ? refresh_hz : 70.086);
-        std::vector<std::string> args = {
-            "ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
-            "-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", size, "-framerate", rate,
-            "-i", "pipe:0",
-            // Shown at the monitor's 4:3.
-            "-vf", "setdar=4/3",
-            "-c:v", "libx264", "-pix_fmt", "yuv420p", "-f", "mp4", target_.temp_path()};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
+    // Pictures at the recording's size, 8-bit RGB.
+    static constexpr char kPixelLayout[4] = {'R', 'G', 'B', 24};
 
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) return fail(std::string("cannot start ffmpeg: ") + std::strerror(errno));
-        pid_t child = fork();
-        if (child < 0) {
-            close(fds[0]);
-            close(fds[1]);
-            return fail(std::string("cannot start ffmpeg: ") + std::strerror(errno));
-        }
-        if (child == 0) {
-            dup2(fds[0], STDIN_FILENO);
-            execvp("ffmpeg", argv.data());
-            _exit(127);
-        }
-        close(fds[0]);
-        pipe_ = fds[1];
-        child_ = child;
+    bool start_encoder(int width, int height) {
+        stream_.emplace(width, height, kPixelLayout);
+        encoder_.emplace(target_.temp_path(), target_.final_path());
+        if (!encoder_->start(encoder_arguments())) return fail(encoder_->error());
+        std::vector<uint8_t> header = stream_->header();
+        if (!encoder_->write(header.data(), header.size())) return fail(encoder_->error());
         return true;
     }
 
-    bool write_all(const uint8_t* data, size_t size) {
-        while (size > 0) {
-            ssize_t n = write(pipe_, data, size);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                int error = errno;
-                int status = stop_encoder();
-                return fail(target_.final_path() + ": ffmpeg stopped taking pictures (" + std::strerror(error) +
-                            ", " + describe_exit(status) + ")");
-            }
-            data += n;
-            size -= static_cast<size_t>(n);
-        }
-        return true;
+    std::vector<std::string> encoder_arguments() const {
+        return {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "matroska", "-i", "pipe:0",
+                // Shown at the monitor's 4:3.
+                "-vf", "setdar=4/3",
+                "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                // Each picture keeps its own time: no pictures repeated or dropped.
+                "-fps_mode", "passthrough", "-enc_time_base", "-1", "-video_track_timescale", "10000",
+                "-f", "mp4", target_.temp_path()};
     }
 
-    // Closes the pipe and waits for ffmpeg; returns its wait status.
-    int stop_encoder() {
-        if (pipe_ >= 0) {
-            close(pipe_);
-            pipe_ = -1;
+    // The video's picture: every pixel doubled (a plain copy for the show's
+    // own size, which nearly every refresh has), other sizes resampled.
+    emu::RgbImage scaled_for_video(const emu::RgbImage& shown) const {
+        const int width = kMp4Scale * kRecordingWidth, height = kMp4Scale * recording_height(scanlines_);
+        if (shown.width * kMp4Scale != width || shown.height * kMp4Scale != height) {
+            return resize_nearest(shown, width, height);
         }
-        int status = 0;
-        if (child_ > 0) {
-            while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+        emu::RgbImage out{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
+        for (int y = 0; y < shown.height; ++y) {
+            const uint8_t* from = &shown.rgb[static_cast<size_t>(y) * shown.width * 3];
+            uint8_t* row = &out.rgb[static_cast<size_t>(y) * kMp4Scale * width * 3];
+            for (int x = 0; x < shown.width; ++x) {
+                std::copy_n(from + x * 3, 3, row + x * 6);
+                std::copy_n(from + x * 3, 3, row + x * 6 + 3);
             }
-            child_ = -1;
+            std::copy_n(row, static_cast<size_t>(width) * 3, row + static_cast<size_t>(width) * 3);
         }
-        return status;
+        return out;
+    }
+
+    bool send(const emu::RgbImage& picture, emu::Picoseconds time) {
+        std::vector<uint8_t> framing = stream_->picture_framing((time - origin_) / 1000, picture.rgb.size());
+        if (!encoder_->write(framing.data(), framing.size()) ||
+            !encoder_->write(picture.rgb.data(), picture.rgb.size())) {
+            return fail(encoder_->error());
+        }
+        return true;
     }
 
     AtomicFile target_;
     bool scanlines_;
-    int pipe_ = -1;
-    pid_t child_ = -1;
+    std::optional<MatroskaStream> stream_;
+    std::optional<EncoderProcess> encoder_;
+    emu::RgbImage last_shown_;           // the last distinct picture, as the show made it
+    emu::RgbImage last_;                 // the last picture sent
+    emu::Picoseconds origin_ = 0;        // the time of the first refresh
+    emu::Picoseconds last_end_ = 0;      // when the last refresh recorded ends
 };
 
 }  // namespace

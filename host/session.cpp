@@ -3,13 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <string>
 
 #include "show/show.h"
 
 namespace host {
 
+// Times past the clock's range (the options refuse them) stay at its end
+// rather than wrap.
 emu::Picoseconds seconds_to_virtual(double seconds) {
-    return static_cast<emu::Picoseconds>(std::llround(seconds * static_cast<double>(emu::kPicosecondsPerSecond)));
+    double picoseconds = seconds * static_cast<double>(emu::kPicosecondsPerSecond);
+    constexpr auto kLast = std::numeric_limits<emu::Picoseconds>::max();
+    // The largest double below 2^63 converts exactly; 2^63 itself would not fit.
+    if (!(picoseconds < static_cast<double>(kLast))) return kLast;
+    if (picoseconds <= 0.0) return 0;
+    return static_cast<emu::Picoseconds>(std::llround(picoseconds));
 }
 
 double virtual_to_seconds(emu::Picoseconds time) {
@@ -70,12 +79,14 @@ bool ShowSession::run_on(emu::FrameSink* sink, emu::Picoseconds pictures_from, e
 void ShowSession::print_stats(std::FILE* out) {
     double wall = std::chrono::duration<double>(wall_).count();
     double virtual_seconds = virtual_to_seconds(machine_.now());
-    // Refreshes shown: those that reached the window or the files; without
-    // either, the refreshes that the machine completed.
-    uint64_t refreshes = counted_ ? counter_.count : machine_.frames_completed();
-    std::fprintf(out, "scroller: %llu refreshes shown, %.3f s virtual, %.3f s wall, %.2fx real time\n",
-                 static_cast<unsigned long long>(refreshes), virtual_seconds, wall,
-                 wall > 0.0 ? virtual_seconds / wall : 0.0);
+    // Without a window, a recording or a screenshot the machine makes no
+    // pictures: its refreshes are only counted, and its speed is not that of
+    // a run that scans every refresh out.
+    std::string refreshes =
+        counted_ ? std::to_string(counter_.count) + " refreshes scanned out"
+                 : std::to_string(machine_.frames_completed()) + " refreshes counted, no pictures made";
+    std::fprintf(out, "scroller: %s, %.3f s virtual, %.3f s wall, %.2fx real time\n", refreshes.c_str(),
+                 virtual_seconds, wall, wall > 0.0 ? virtual_seconds / wall : 0.0);
 }
 
 bool display_named() {

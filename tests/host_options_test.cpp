@@ -36,6 +36,8 @@ TEST(HostOptions, GoodCommandLines) {
         {{"--record", folder}, true, RecordKind::folder},
         {{"--screenshot", "a.png", "--at", "12.5"}, true, RecordKind::none},
         {{"--key-at", "0", "--length", "3"}, false, RecordKind::none},
+        // The last whole second the emulated clock can count.
+        {{"--key-at", "9000000", "--length", "9000000"}, false, RecordKind::none},
         {{"--machine", machine, "--stats", "--scanlines", "--headless"}, true, RecordKind::none},
     };
     for (const Case& c : cases) {
@@ -78,6 +80,11 @@ TEST(HostOptions, BadCommandLinesSayWhy) {
         {{"--length="}, "--length: '' is not a number of seconds (0 or more)"},
         {{"--length", "inf"}, "--length: 'inf' is not a number of seconds (0 or more)"},
         {{"--length", "nan"}, "--length: 'nan' is not a number of seconds (0 or more)"},
+        // Past the range of the machine's clock (picoseconds in 64 bits).
+        {{"--key-at", "1e10"}, "--key-at: '1e10' is past the emulated clock's range (at most 9000000 s)"},
+        {{"--length", "9000000.5"}, "--length: '9000000.5' is past the emulated clock's range (at most 9000000 s)"},
+        {{"--screenshot", "s.png", "--at", "9000001"},
+         "--at: '9000001' is past the emulated clock's range (at most 9000000 s)"},
         {{"--record", "show.avi"}, "--record: 'show.avi' is neither a .mp4 or .gif file nor an existing folder"},
         {{"--record", "/no/such/folder/"},
          "--record: '/no/such/folder/' is neither a .mp4 or .gif file nor an existing folder"},

@@ -2,10 +2,13 @@
 // key that ends the show, the banner on standard output, screenshots.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,18 +38,30 @@ ProgramRun run(const std::vector<std::string>& args) {
 
 struct Stats {
     unsigned long long refreshes = 0;
+    bool scanned_out = false;  // pictures were made of them
     double virtual_seconds = -1;
 };
 
-// The --stats line among the messages on stderr.
+// The --stats line among the messages on stderr: "scroller: N refreshes
+// <what was done>, S s virtual, ...".
 Stats stats_of(const std::string& err) {
     Stats s;
-    auto at = err.find("refreshes shown");
-    if (at == std::string::npos) return s;
-    auto line = err.rfind("scroller: ", at);
-    if (line == std::string::npos) return s;
-    std::sscanf(err.c_str() + line, "scroller: %llu refreshes shown, %lf s virtual", &s.refreshes, &s.virtual_seconds);
+    auto end = err.find(" s virtual");
+    if (end == std::string::npos) return s;
+    auto line = err.rfind("scroller: ", end);
+    auto number = err.rfind(", ", end);
+    if (line == std::string::npos || number == std::string::npos) return s;
+    std::sscanf(err.c_str() + line, "scroller: %llu refreshes", &s.refreshes);
+    std::sscanf(err.c_str() + number, ", %lf", &s.virtual_seconds);
+    s.scanned_out = err.substr(line, number - line).find("scanned out") != std::string::npos;
     return s;
+}
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 // Keeps an environment variable unset for a test's duration.
@@ -69,6 +84,7 @@ TEST(HostProgram, BadCommandLinesExitWithStatusTwoAndOneLine) {
     const std::vector<std::vector<std::string>> cases = {
         {"--frobnicate"}, {"--key-at", "x"}, {"--length", "-2"}, {"--length"},
         {"--machine", "no-such-machine"}, {"--record", "show.webm"}, {"--screenshot", "a.bmp", "--at", "1"},
+        {"--key-at", "1e10"}, {"--screenshot", "s.png", "--at", "1e10", "--key-at", "0"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
@@ -88,6 +104,39 @@ TEST(HostProgram, HelpGoesToStandardOutput) {
     EXPECT_TRUE(r.err.empty());
 }
 
+// Standard output that cannot be written (a full disk): the banner or the
+// help is lost, so the program says so and fails, like any failed write.
+TEST(HostProgram, AFailedWriteOfStandardOutputIsAFailure) {
+    const fs::path err = fs::temp_directory_path() / ("host_program_stdout_" + std::to_string(getpid()));
+    for (const char* args : {"--help", "--headless --key-at 0"}) {
+        SCOPED_TRACE(args);
+        std::string command = std::string(SCROLLER_BINARY) + " " + args + " >/dev/full 2>" + err.string();
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        std::string message = read_text(err);
+        EXPECT_EQ(message.rfind("scroller: standard output: ", 0), 0u) << message;
+        EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+    }
+    fs::remove(err);
+}
+
+// The end of the clock's range is a time like any other: a key that far off is
+// never pressed, and nothing overflows on the way (the sanitizer build checks).
+TEST(HostProgram, TimesAtTheEndOfTheClocksRangeAreNeverReached) {
+    ProgramRun r = run({"--headless", "--key-at", "9000000", "--length", "0.5", "--stats"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NEAR(stats_of(r.err).virtual_seconds, 0.5, 0.2) << r.err;
+    r = run({"--headless", "--key-at", "0", "--length", "9000000", "--stats"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_LT(stats_of(r.err).virtual_seconds, 5.0) << r.err;
+    const std::string shot = (fs::temp_directory_path() / ("never_" + std::to_string(getpid()) + ".png")).string();
+    r = run({"--screenshot", shot, "--at", "9000000", "--length", "0.5"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("no screenshot"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(shot));
+}
+
 TEST(HostProgram, WithoutADisplayTheWindowIsRefusedNamingTheAlternatives) {
     UnsetEnv display("DISPLAY"), wayland("WAYLAND_DISPLAY");
     ProgramRun r = run({});
@@ -105,6 +154,8 @@ TEST(HostProgram, AKeyAtTheStartEndsTheShowAfterOneFramePerPage) {
     EXPECT_NE(r.out.find("ZOREZEZI RUZUZ ORID"), std::string::npos) << r.out;
     Stats stats = stats_of(r.err);
     EXPECT_GT(stats.refreshes, 13u * 2) << r.err;
+    // Nothing asked for pictures: the statistics must not read as those of a scanned-out run.
+    EXPECT_FALSE(stats.scanned_out) << r.err;
     EXPECT_GT(stats.virtual_seconds, 0.0) << r.err;
     EXPECT_LT(stats.virtual_seconds, 5.0) << r.err;
 }
@@ -227,6 +278,7 @@ TEST_F(HostProgramFiles, RecordingIntoAFolderNumbersEveryRefresh) {
     ASSERT_EQ(r.status, 0) << r.err;
     Stats stats = stats_of(r.err);
     EXPECT_GE(stats.refreshes, 10u) << r.err;  // 0.2 s at 70 Hz: 14 refreshes
+    EXPECT_TRUE(stats.scanned_out) << r.err;
     // One picture per refresh shown, numbered from 0, nothing else.
     for (unsigned long long n = 0; n < stats.refreshes; ++n) {
         char name[32];

@@ -1,12 +1,15 @@
-// Ctrl+C during a headless recording: the scroller program, run as a child
-// process, stops the show cleanly, prints the banner, keeps what it recorded
-// under the final name and exits with status 130.
+// Ctrl+C or a TERM signal during a headless recording: the scroller program,
+// run as a child process, stops the show cleanly, prints the banner, keeps
+// what it recorded under the final name and exits with 128 plus the signal's
+// number. A terminal sends Ctrl+C to the whole process group, so the signal
+// also goes to the group, where the video encoder must not receive it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,42 +35,112 @@ std::string read_file(const fs::path& path) {
     return text.str();
 }
 
-TEST(HostSignal, InterruptedRecordingIsFinishedUnderItsFinalName) {
-    const fs::path dir = fs::temp_directory_path() / ("host_signal_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path gif = dir / "show.gif";
-    const fs::path out = dir / "stdout.txt";
-
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        freopen(out.c_str(), "w", stdout);
-        freopen("/dev/null", "w", stderr);
-        execl(SCROLLER_BINARY, SCROLLER_BINARY, "--record", gif.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // Wait for the temporary file, then let the show run a little before the interrupt.
-    for (int i = 0; i < 3000 && !recording_started(dir, "stdout.txt"); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_EQ(kill(child, SIGINT), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal instead of stopping cleanly";
-    EXPECT_EQ(WEXITSTATUS(status), 130);
-    EXPECT_TRUE(fs::exists(gif));
-    EXPECT_GT(fs::file_size(gif), 0u);
+int count_files(const fs::path& dir) {
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
         (void)entry;
         ++files;
     }
-    EXPECT_EQ(files, 2) << "a temporary file was left behind";
-    EXPECT_NE(read_file(out).find("See you in ZIZORAVU"), std::string::npos);
-    fs::remove_all(dir);
+    return files;
+}
+
+bool have_ffmpeg() { return std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") == 0; }
+
+// The pictures a video file holds, as ffprobe decodes them; -1 when it cannot.
+long decoded_pictures(const fs::path& video) {
+    std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
+                          "-of default=noprint_wrappers=1:nokey=1 '" + video.string() + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    long frames = -1;
+    if (std::fscanf(pipe, "%ld", &frames) != 1) frames = -1;
+    pclose(pipe);
+    return frames;
+}
+
+// A recording interrupted by `signal_number`, sent to the program alone or to
+// its process group (the program leads a group of its own, as a shell's job does).
+class HostSignal : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("host_signal_" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    struct Outcome {
+        int wait_status = 0;
+        std::string out;
+    };
+
+    Outcome interrupt(const std::string& file, int signal_number, bool to_group) {
+        const fs::path recording = dir_ / file;
+        const fs::path out = dir_ / "stdout.txt";
+        const pid_t child = fork();
+        if (child == 0) {
+            setpgid(0, 0);
+            std::freopen(out.c_str(), "w", stdout);
+            std::freopen("/dev/null", "w", stderr);
+            execl(SCROLLER_BINARY, SCROLLER_BINARY, "--record", recording.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        Outcome outcome;
+        if (child < 0) return outcome;
+        setpgid(child, child);
+        // Wait for the temporary file, then let the show run a little before the signal.
+        for (int i = 0; i < 3000 && !recording_started(dir_, "stdout.txt"); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(to_group ? killpg(child, signal_number) : kill(child, signal_number), 0);
+        EXPECT_EQ(waitpid(child, &outcome.wait_status, 0), child);
+        outcome.out = read_file(out);
+        return outcome;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(HostSignal, InterruptedRecordingIsFinishedUnderItsFinalName) {
+    const fs::path gif = dir_ / "show.gif";
+    Outcome outcome = interrupt("show.gif", SIGINT, false);
+
+    ASSERT_TRUE(WIFEXITED(outcome.wait_status)) << "ended by a signal instead of stopping cleanly";
+    EXPECT_EQ(WEXITSTATUS(outcome.wait_status), 130);
+    EXPECT_TRUE(fs::exists(gif));
+    EXPECT_GT(fs::file_size(gif), 0u);
+    EXPECT_EQ(count_files(dir_), 2) << "a temporary file was left behind";
+    EXPECT_NE(outcome.out.find("See you in ZIZORAVU"), std::string::npos);
+}
+
+// As from a terminal or a session's end: the signal reaches the whole group.
+// The video keeps the pictures recorded so far and plays.
+TEST_F(HostSignal, SignalToTheProcessGroupKeepsAPlayableRecording) {
+    struct Case {
+        const char* file;
+        int signal_number;
+        int status;
+    };
+    const Case cases[] = {
+        {"show.mp4", SIGINT, 130},
+        {"show.mp4", SIGTERM, 143},
+        {"show.gif", SIGTERM, 143},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + strsignal(c.signal_number));
+        if (std::string(c.file).ends_with(".mp4") && !have_ffmpeg()) continue;
+        Outcome outcome = interrupt(c.file, c.signal_number, true);
+        ASSERT_TRUE(WIFEXITED(outcome.wait_status)) << "ended by a signal instead of stopping cleanly";
+        EXPECT_EQ(WEXITSTATUS(outcome.wait_status), c.status);
+        EXPECT_NE(outcome.out.find("See you in ZIZORAVU"), std::string::npos);
+        ASSERT_TRUE(fs::exists(dir_ / c.file));
+        EXPECT_EQ(count_files(dir_), 2) << "a temporary file was left behind";
+        if (std::string(c.file).ends_with(".mp4")) {
+            EXPECT_GT(decoded_pictures(dir_ / c.file), 10);
+        }
+        fs::remove(dir_ / c.file);
+    }
 }
 
 }  // namespace

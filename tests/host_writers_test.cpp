@@ -7,12 +7,17 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "emu/frame.h"
+#include "host/encoder.h"
 #include "host/image.h"
 #include "host/recorder.h"
 
@@ -437,6 +442,58 @@ TEST_F(HostFolder, EachPictureKeepsItsOwnSize) {
     EXPECT_EQ(second.height, 12);
 }
 
+// Indexed PNGs with the DAC of their refresh as colour map; a refresh identical
+// to the one before is the same file again.
+TEST_F(HostFolder, IndexedPicturesWithTheDacOfTheirRefresh) {
+    auto recorder = host::make_recorder(host::RecordKind::folder, dir_.string(), false);
+    ASSERT_TRUE(recorder->start()) << recorder->error();
+    const emu::Frame frames[] = {simple_frame(0, 3, 320, 200), simple_frame(1, 3, 320, 200), simple_frame(2, 30, 320, 200)};
+    for (const emu::Frame& f : frames) ASSERT_TRUE(recorder->add(f)) << recorder->error();
+    ASSERT_TRUE(recorder->finish()) << recorder->error();
+
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        std::string file = path(host::folder_frame_name(n));
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str()));
+        EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_COLORMAP) << "not an indexed PNG";
+        EXPECT_EQ(image.colormap_entries, 256u);
+        png_image_free(&image);
+        EXPECT_EQ(read_png(file).rgb, host::frame_picture(frames[n], false).rgb);
+    }
+    auto bytes = [&](int n) {
+        std::ifstream in(path(host::folder_frame_name(n)), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(bytes(1), bytes(0));
+    EXPECT_NE(bytes(2), bytes(1));
+}
+
+// A write fails part-way (a picture outgrows a file size limit): the
+// recording stops, the pictures written before stay, and the message says so.
+TEST_F(HostFolder, FailedWriteKeepsThePicturesBeforeAndSaysSo) {
+    auto flat = [](uint64_t n) { return test_frame(n, 320, 200, test_dac(0), [](int, int y) { return y / 50; }); };
+    emu::Frame noise = test_frame(3, 320, 200, test_dac(0), [](int x, int y) {
+        uint32_t h = static_cast<uint32_t>(x * 320 + y) * 2654435761u;
+        return (h >> 13) % 251;
+    });
+    std::string error;
+    {
+        FileSizeLimit limit(8192);
+        auto recorder = host::make_recorder(host::RecordKind::folder, dir_.string(), false);
+        ASSERT_TRUE(recorder->start()) << recorder->error();
+        for (uint64_t n = 0; n < 3; ++n) ASSERT_TRUE(recorder->add(flat(n))) << recorder->error();
+        EXPECT_FALSE(recorder->add(noise));
+        EXPECT_FALSE(recorder->add(flat(4))) << "the recording goes on after a failure";
+        EXPECT_FALSE(recorder->finish());
+        error = recorder->error();
+    }
+    EXPECT_EQ(files(), (std::vector<std::string>{"frame-000000.png", "frame-000001.png", "frame-000002.png"}));
+    EXPECT_EQ(error, path("frame-000003.png") + ": File too large (" + dir_.string() +
+                         " keeps the 3 pictures written before, frame-000000.png to frame-000002.png)");
+}
+
 TEST_F(HostFolder, MissingFolderFailsAtStart) {
     auto recorder = host::make_recorder(host::RecordKind::folder, path("gone"), false);
     EXPECT_FALSE(recorder->start());
@@ -448,6 +505,146 @@ TEST_F(HostFolder, MissingFolderFailsAtStart) {
 bool have_ffmpeg() { return std::system("command -v ffmpeg >/dev/null 2>&1") == 0; }
 
 using HostMp4 = TempDir;
+
+// Runs a command and returns what it printed.
+std::string command_output(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+// The times (in seconds) at which a video's pictures appear, as ffprobe reads them.
+std::vector<double> picture_times(const std::string& video) {
+    std::string text = command_output("ffprobe -v error -select_streams v:0 -show_entries frame=best_effort_timestamp_time "
+                                      "-of default=noprint_wrappers=1:nokey=1 '" + video + "'");
+    std::vector<double> times;
+    std::istringstream in(text);
+    for (double t; in >> t;) times.push_back(t);
+    return times;
+}
+
+// Each distinct picture goes to the video once, at the time its refresh
+// began; identical refreshes add nothing, and the last picture lasts as long
+// as its refresh.
+TEST_F(HostMp4, EachDistinctPictureOnceAtItsOwnTime) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not on PATH";
+    // Refreshes 0-9 change the picture every second refresh; 10-19 show the
+    // same one (the show waiting); 20-23 fade it, one DAC step a refresh.
+    std::vector<emu::Frame> frames;
+    for (int n = 0; n < 24; ++n) {
+        int step = n < 10 ? n / 2 : 5;
+        int dac = n < 20 ? 0 : n - 19;
+        frames.push_back(test_frame(n, 320, 200, test_dac(dac), [step](int x, int y) { return (x / 16 + y / 20 + step) % 7; }));
+    }
+    auto recorder = host::make_recorder(host::RecordKind::mp4, path("show.mp4"), false);
+    ASSERT_TRUE(recorder->start()) << recorder->error();
+    for (auto& f : frames) ASSERT_TRUE(recorder->add(f)) << recorder->error();
+    ASSERT_TRUE(recorder->finish()) << recorder->error();
+
+    std::vector<double> expected;
+    for (int n : {0, 2, 4, 6, 8, 10, 20, 21, 22, 23, 24}) expected.push_back(n * (kRefresh / 1e12));
+    std::vector<double> times = picture_times(path("show.mp4"));
+    ASSERT_EQ(times.size(), expected.size()) << testing::PrintToString(times);
+    for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], expected[i], 0.0002) << i;
+}
+
+// Thin red lines and single pixels on black, the hardest case for a video's
+// halved colour resolution, come back from the video close to what they were.
+TEST_F(HostMp4, ThinColouredLettersStaySharp) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not on PATH";
+    std::vector<uint8_t> dac(768, 0);
+    dac[1 * 3] = 63;                          // 1: red
+    dac[2 * 3 + 1] = dac[2 * 3 + 2] = 40;     // 2: teal
+    dac[3 * 3] = dac[3 * 3 + 1] = dac[3 * 3 + 2] = 63;  // 3: white
+    auto letters = [](int x, int y) {
+        if (y >= 40 && y < 160 && x % 7 == 0) return 1;   // one-pixel columns
+        if (y % 9 == 0 && x % 5 == 2) return 2;           // single dots
+        if (y >= 170 && (x + y) % 4 == 0) return 3;       // a fine diagonal pattern
+        return 0;
+    };
+    auto recorder = host::make_recorder(host::RecordKind::mp4, path("show.mp4"), false);
+    ASSERT_TRUE(recorder->start()) << recorder->error();
+    for (int n = 0; n < 3; ++n) ASSERT_TRUE(recorder->add(test_frame(n, 320, 200, dac, letters))) << recorder->error();
+    ASSERT_TRUE(recorder->finish()) << recorder->error();
+
+    // The first picture, decoded at the video's size: each of the show's
+    // pixels is a block of the same size in it, the video's to choose.
+    std::string rgb = command_output("ffmpeg -v error -i '" + path("show.mp4") +
+                                     "' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+    ASSERT_EQ(rgb.size() % (320u * 200 * 3), 0u);
+    const int scale = static_cast<int>(std::lround(std::sqrt(rgb.size() / (320.0 * 200 * 3))));
+    emu::RgbImage expected = host::frame_picture(test_frame(0, 320, 200, dac, letters), false);
+    double squares = 0;
+    for (int y = 0; y < 200 * scale; ++y) {
+        for (int x = 0; x < 320 * scale; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                int got = static_cast<uint8_t>(rgb[(static_cast<size_t>(y) * 320 * scale + x) * 3 + c]);
+                int d = got - expected.rgb[((y / scale) * 320 + x / scale) * 3 + c];
+                squares += d * d;
+            }
+        }
+    }
+    // Peak signal to noise: about 31 dB as recorded; 20 dB when the colour
+    // of each 2x2 block of the show's pixels is averaged.
+    double psnr = 10 * std::log10(255.0 * 255.0 * static_cast<double>(rgb.size()) / squares);
+    EXPECT_GE(psnr, 28.0);
+}
+
+// A file size limit (or a full disk) while ffmpeg writes: one message naming
+// the user's file and the cause, nothing from ffmpeg on the terminal, no file.
+TEST_F(HostMp4, FailedWriteSaysWhyInOneLine) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not on PATH";
+    std::string error;
+    testing::internal::CaptureStderr();
+    {
+        FileSizeLimit limit(20000);
+        auto recorder = host::make_recorder(host::RecordKind::mp4, path("show.mp4"), false);
+        bool ok = recorder->start();
+        for (int n = 0; n < 30 && ok; ++n) {
+            ok = recorder->add(test_frame(n, 320, 200, test_dac(n), [n](int x, int y) {
+                uint32_t h = static_cast<uint32_t>(x * 320 + y + n * 7919) * 2654435761u;
+                return (h >> 13) % 251;
+            }));
+        }
+        ok = ok && recorder->finish();
+        EXPECT_FALSE(ok);
+        error = recorder->error();
+    }
+    std::string terminal = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(error, path("show.mp4") + ": File too large");
+    EXPECT_EQ(terminal, "");
+    EXPECT_TRUE(files().empty()) << testing::PrintToString(files());
+}
+
+// What ffmpeg says when it fails, turned into one line that names the user's
+// file: the C library's words for a failed write, else its last line.
+TEST(HostEncoder, FailureReasonNamesTheUsersFileAndTheCause) {
+    const std::string temp = "/rec/.show.mp4.part42";
+    const std::string shown = "/rec/show.mp4";
+    struct Case {
+        int wait_status;
+        std::string messages;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {1 << 8, "[mp4 @ 0x1] Error writing trailer of " + temp + ": No space left on device\n",
+         shown + ": No space left on device"},
+        {1 << 8, "av_interleaved_write_frame(): File too large\nError writing trailer: File too large\n",
+         shown + ": File too large"},
+        {SIGXFSZ, "", shown + ": File too large"},
+        {1 << 8, "[libx264 @ 0x2] something odd\nCould not open " + temp + "\n",
+         shown + ": ffmpeg failed (exit status 1): Could not open " + shown},
+        {SIGKILL, "", shown + ": ffmpeg failed (killed by Killed)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.messages);
+        EXPECT_EQ(host::EncoderProcess::failure_reason(c.wait_status, c.messages, temp, shown), c.reason);
+    }
+}
 
 TEST_F(HostMp4, EncodesAFewRefreshesWithFfmpeg) {
     if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not on PATH";
