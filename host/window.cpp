@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "host/display_loss.h"
 #include "host/image.h"
 #include "host/keyboard_sdl.h"
 #include "host/pacing.h"
@@ -69,6 +70,13 @@ public:
     // Keystrokes typed in the window (shortcuts and lone modifiers aside).
     uint64_t keys_pressed() const { return keys_pressed_; }
     uint64_t presents() const { return presents_; }
+
+    // Ends the show at once, as closing the window does.
+    void close() {
+        if (closed_) return;
+        closed_ = true;
+        machine_.request_stop();
+    }
 
     // The renderer SDL chose, for --stats.
     std::string renderer_name() const {
@@ -139,12 +147,6 @@ private:
             // Shown again, resized, or full screen toggled: draw the picture afresh.
             needs_present_ = true;
         }
-    }
-
-    void close() {
-        if (closed_) return;
-        closed_ = true;
-        machine_.request_stop();
     }
 
     void key(const SDL_KeyboardEvent& event) {
@@ -223,6 +225,9 @@ bool invisible_driver_chosen() {
 }
 
 int run_window(const Options& options) {
+    // From SDL's start to its end: the window may be destroyed from outside
+    // at any moment, even while it is being made.
+    DisplayLossGuard loss_guard;
     // Only DISPLAY named: go straight to X11 rather than let a Wayland probe
     // complain about a session that is not there.
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -241,6 +246,7 @@ int run_window(const Options& options) {
     std::unique_ptr<SDL_Window, WindowDeleter> window(
         SDL_CreateWindow("Scroller", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    loss_guard.watch(window.get());
     std::unique_ptr<SDL_Renderer, WindowDeleter> renderer;
     if (window) renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
     if (!window || !renderer) {
@@ -262,12 +268,14 @@ int run_window(const Options& options) {
     {
         // The sink's texture goes before the renderer.
         WindowSink sink(session.machine(), window.get(), renderer.get(), options.scanlines);
+        loss_guard.on_loss([&sink] { sink.close(); });
         result = session.run(&sink);
         if (!result.stopped && !result.aborted && !sink.closed()) {
             const uint64_t keys = sink.keys_pressed();
             session.run_on(&sink, session.machine().now(), INT64_MAX,
                            [&] { return sink.closed() || sink.keys_pressed() != keys; });
         }
+        loss_guard.on_loss(nullptr);
         if (options.stats) {
             std::fprintf(stderr, "scroller: %llu pictures drawn by SDL's %s renderer on its %s video driver\n",
                          static_cast<unsigned long long>(sink.presents()), sink.renderer_name().c_str(),
@@ -279,6 +287,9 @@ int run_window(const Options& options) {
     renderer.reset();
     window.reset();
     SDL_Quit();
+    if (loss_guard.connection_lost()) {
+        std::fprintf(stderr, "scroller: the connection to the display was closed from outside\n");
+    }
     return ShowSession::exit_status(result);
 }
 
