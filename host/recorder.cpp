@@ -337,6 +337,13 @@ private:
                 // Shown at the monitor's 4:3.
                 "-vf", "setdar=4/3",
                 "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                // Flat colours and sharp edges: no deblocking (it softens the
+                // letters' edges), no adaptive quantisation or psychovisual
+                // tuning (they spend bits on texture the pictures do not
+                // have). The fast preset suffices, as most of each picture
+                // stays still. A key picture about every 15 s rather than
+                // every 250 pictures.
+                "-preset", "veryfast", "-x264-params", "no-deblock=1:aq-mode=0:psy-rd=0.0,0.0:keyint=500",
                 // Each picture keeps its own time: no pictures repeated or dropped.
                 "-fps_mode", "passthrough", "-enc_time_base", "-1", "-video_track_timescale", "10000",
                 "-f", "mp4", target_.temp_path()};
