@@ -45,11 +45,35 @@ void DisplayLossGuard::watch(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (!active_ || !window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
     XSetIOErrorExitHandler(info.info.x11.display, on_io_exit, nullptr);
+    // A destroyed window need not cause any error (a renderer may trap its
+    // own), but X tells its owner so: SDL passes that news on only as a raw
+    // window-system event.
+    window_ = info.info.x11.window;
+    display_ = info.info.x11.display;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    SDL_AddEventWatch(on_event, this);
+    watching_ = true;
+}
+
+void DisplayLossGuard::check() {
+    if (!display_ || window_lost_) return;
+    XWindowAttributes attributes;
+    // A window that is gone answers with an error, which on_error hears.
+    XGetWindowAttributes(display_, window_, &attributes);
+}
+
+int DisplayLossGuard::on_event(void* guard, SDL_Event* event) {
+    if (event->type != SDL_SYSWMEVENT || !event->syswm.msg || event->syswm.msg->subsystem != SDL_SYSWM_X11) return 0;
+    const XEvent& x = event->syswm.msg->msg.x11.event;
+    auto* self = static_cast<DisplayLossGuard*>(guard);
+    if (x.type == DestroyNotify && x.xdestroywindow.window == self->window_) self->lose(false);
+    return 0;
 }
 
 // Puts back the handlers this guard replaced, unless someone has put in
 // others since.
 DisplayLossGuard::~DisplayLossGuard() {
+    if (watching_) SDL_DelEventWatch(on_event, this);
     if (!active_) return;
     XErrorHandler error_handler = XSetErrorHandler(g_previous_error_handler);
     if (error_handler != on_error) XSetErrorHandler(error_handler);

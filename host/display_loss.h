@@ -10,6 +10,8 @@
 
 #include <functional>
 
+struct _XDisplay;  // Xlib's connection to a display
+
 namespace host {
 
 class DisplayLossGuard {
@@ -22,6 +24,11 @@ public:
     ~DisplayLossGuard();  // Xlib's handlers as they were
     DisplayLossGuard(const DisplayLossGuard&) = delete;
     DisplayLossGuard& operator=(const DisplayLossGuard&) = delete;
+
+    // Asks the display whether the window is still there (a round trip):
+    // destroyed early, while SDL was still setting it up, a window may leave
+    // no other trace.
+    void check();
 
     // Called when the window or the display goes away, or at once if it has
     // already; empty: nothing.
@@ -37,7 +44,12 @@ public:
     void lose(bool connection);
 
 private:
+    static int on_event(void* guard, SDL_Event* event);
+
     bool active_ = false;
+    bool watching_ = false;
+    unsigned long window_ = 0;      // the X window watched
+    _XDisplay* display_ = nullptr;
     bool window_lost_ = false;
     bool connection_lost_ = false;
     std::function<void()> callback_;

@@ -54,11 +54,13 @@ std::string screenshot_name() {
 
 class WindowSink : public emu::FrameSink {
 public:
-    WindowSink(emu::Machine& machine, SDL_Window* window, SDL_Renderer* renderer, bool scanlines)
-        : machine_(machine), window_(window), renderer_(renderer), scanlines_(scanlines) {}
+    WindowSink(emu::Machine& machine, SDL_Window* window, SDL_Renderer* renderer, bool scanlines,
+               DisplayLossGuard& loss_guard)
+        : machine_(machine), window_(window), renderer_(renderer), scanlines_(scanlines), loss_guard_(loss_guard) {}
 
     void on_frame(const emu::Frame& frame) override {
         if (closed_) return;
+        if (frame.number % kLossCheckInterval == 0) loss_guard_.check();
         last_frame_ = frame;
         update_texture(frame);
         wait_until(pacer_.due(frame.time, FramePacer::Clock::now()));
@@ -184,10 +186,14 @@ private:
         }
     }
 
+    // About twice a second.
+    static constexpr uint64_t kLossCheckInterval = 35;
+
     emu::Machine& machine_;
     SDL_Window* window_;
     SDL_Renderer* renderer_;
     bool scanlines_;
+    DisplayLossGuard& loss_guard_;
     std::unique_ptr<SDL_Texture, WindowDeleter> texture_;
     emu::RgbImage shown_;  // the picture in the texture
     bool needs_present_ = false;
@@ -246,9 +252,10 @@ int run_window(const Options& options) {
     std::unique_ptr<SDL_Window, WindowDeleter> window(
         SDL_CreateWindow("Scroller", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
-    loss_guard.watch(window.get());
     std::unique_ptr<SDL_Renderer, WindowDeleter> renderer;
     if (window) renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
+    // After the renderer, which may have made the window anew for its own use.
+    loss_guard.watch(window.get());
     if (!window || !renderer) {
         std::fprintf(stderr, "scroller: cannot open a window (%s); use --headless or --record FILE\n",
                      SDL_GetError());
@@ -267,7 +274,7 @@ int run_window(const Options& options) {
     ProgramResult result;
     {
         // The sink's texture goes before the renderer.
-        WindowSink sink(session.machine(), window.get(), renderer.get(), options.scanlines);
+        WindowSink sink(session.machine(), window.get(), renderer.get(), options.scanlines, loss_guard);
         loss_guard.on_loss([&sink] { sink.close(); });
         result = session.run(&sink);
         if (!result.stopped && !result.aborted && !sink.closed()) {
