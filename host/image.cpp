@@ -50,6 +50,9 @@ void AtomicFile::discard() {
 
 namespace {
 
+// An indexed picture's colour map: every DAC entry.
+constexpr int kColourMapEntries = 256;
+
 struct PngError {
     std::string message;
 };
@@ -98,7 +101,7 @@ bool encode_png(const PngLayout& layout, std::vector<uint8_t>& out, PngError& er
     png_set_compression_level(png, 1);
     png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width), static_cast<png_uint_32>(layout.height), 8,
                  layout.colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (layout.palette) png_set_PLTE(png, info, layout.palette, kPaletteColours);
+    if (layout.palette) png_set_PLTE(png, info, layout.palette, kColourMapEntries);
     png_write_info(png, info);
     for (int y = 0; y < layout.height; ++y) png_write_row(png, &layout.rows[static_cast<size_t>(y) * layout.row_bytes]);
     png_write_end(png, nullptr);
@@ -128,8 +131,8 @@ bool encode_png(const emu::RgbImage& image, const std::string& path, std::vector
 
 bool encode_png(const IndexedPicture& picture, const std::string& path, std::vector<uint8_t>& out,
                 std::string& error) {
-    png_color palette[kPaletteColours];
-    for (int i = 0; i < kPaletteColours; ++i) {
+    png_color palette[kColourMapEntries];
+    for (int i = 0; i < kColourMapEntries; ++i) {
         palette[i] = png_color{picture.colours[i * 3], picture.colours[i * 3 + 1], picture.colours[i * 3 + 2]};
     }
     return encode({picture.width, picture.height, PNG_COLOR_TYPE_PALETTE, palette, picture.pixels.data(),
