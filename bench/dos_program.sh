@@ -2,11 +2,12 @@
 # The DOS program's figures (run by make bench, after make dos):
 #   - the bytes of SCROLLER.COM against the goal of 20,480;
 #   - with DOSBox at hand, how long start-up takes to draw the backdrop, in BIOS
-#     timer ticks (the emulated PC's own time) at a 386-class speed: BDTIME.COM
-#     draws it from the stored runs and from the plain picture, 8 times each.
+#     timer ticks (the emulated PC's own time) at the slowest profile's speed
+#     (386SX): BDTIME.COM draws it from the stored runs and from the plain
+#     picture, 8 times each.
 #
 # Usage: bench/dos_program.sh [BUILD_DIR]   (default: build-dos)
-# Environment: DOSBOX_CYCLES (default "fixed 3000", a slow 386).
+# Environment: DOSBOX_CYCLES (default "fixed 3000", the 386SX profile's speed).
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

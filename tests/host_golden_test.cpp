@@ -30,7 +30,7 @@ struct Golden {
     double seconds;  // the refresh completed first at or after this virtual time
 };
 
-// Times in the default machine's run. The period machine paces each palette
+// Times in the default machine's run. The default 386 paces each palette
 // write over several refreshes, so each fade takes about a second: at 2.3 s
 // the backdrop has just faded in and page 1's first letter peeks in at the
 // right edge; at 12 s page 1 is in full swing; at 227.5 s page 12 is near its
