@@ -57,10 +57,9 @@ void report(benchmark::State& state, Picoseconds virtual_time, double wall_secon
     state.counters["virtual/wall"] = static_cast<double>(virtual_time) / 1e12 / wall_seconds;
 }
 
-// Time passing with nothing but the scan-out.
-void BM_ScanOutOnly(benchmark::State& state) {
-    Machine m;
-    set_show_layout(m);
+// Lets one virtual second (~70 refreshes) pass per iteration with nothing but
+// the scan-out at work, and reports virtual against wall time.
+void scan_out_seconds(benchmark::State& state, Machine& m) {
     Discard sink;
     m.set_frame_sink(&sink);
     Picoseconds virtual_time = 0;
@@ -68,11 +67,19 @@ void BM_ScanOutOnly(benchmark::State& state) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         Picoseconds t = m.now();
-        m.advance(1'000'000'000'000LL);  // one virtual second, ~70 refreshes
+        m.advance(1'000'000'000'000LL);
         virtual_time += m.now() - t;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    m.set_frame_sink(nullptr);
     report(state, virtual_time, wall);
+}
+
+// Time passing with nothing but the scan-out.
+void BM_ScanOutOnly(benchmark::State& state) {
+    Machine m;
+    set_show_layout(m);
+    scan_out_seconds(state, m);
 }
 BENCHMARK(BM_ScanOutOnly)->Unit(benchmark::kMillisecond);
 
@@ -85,18 +92,7 @@ void BM_TextScreen(benchmark::State& state) {
         m.set_plane_byte(0, static_cast<uint16_t>(2 * cell), static_cast<uint8_t>(0x20 + cell % 95));
         m.set_plane_byte(1, static_cast<uint16_t>(2 * cell), static_cast<uint8_t>(cell));
     }
-    Discard sink;
-    m.set_frame_sink(&sink);
-    Picoseconds virtual_time = 0;
-    double wall = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        Picoseconds t = m.now();
-        m.advance(1'000'000'000'000LL);
-        virtual_time += m.now() - t;
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    report(state, virtual_time, wall);
+    scan_out_seconds(state, m);
 }
 BENCHMARK(BM_TextScreen)->Unit(benchmark::kMillisecond);
 
