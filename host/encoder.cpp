@@ -14,6 +14,10 @@ namespace host {
 
 namespace {
 
+// The pipe to the encoder: 1 MB, what an unprivileged process may ask for
+// (/proc/sys/fs/pipe-max-size).
+constexpr int kPipeBytes = 1 << 20;
+
 // Causes of a failed write that ffmpeg reports in the C library's words.
 constexpr int kWriteErrors[] = {ENOSPC, EFBIG, EDQUOT, EROFS, EACCES, EIO};
 
@@ -77,6 +81,9 @@ bool EncoderProcess::start(const std::vector<std::string>& args) {
     if (messages_ < 0) return fail_to_start(errno);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return fail_to_start(errno);
+    // Room for a few whole pictures, so that the two sides do not take turns
+    // every 64 KB (the default); without it, the default serves.
+    fcntl(fds[1], F_SETPIPE_SZ, kPipeBytes);
     pid_t child = fork();
     if (child < 0) {
         int error = errno;

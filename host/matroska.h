@@ -17,7 +17,7 @@ public:
     // keeps each refresh's time to within 0.05 ms of the machine's.
     static constexpr int64_t kTickNanoseconds = 100'000;
 
-    // `fourcc` names the raw pixel layout ("RGB\x18" for 8-bit RGB).
+    // `fourcc` names the raw pixel layout ("I420" for 8-bit Y'CbCr 4:2:0).
     MatroskaStream(int width, int height, const char fourcc[4]);
 
     // The stream's header: to be written first.

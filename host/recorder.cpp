@@ -19,6 +19,7 @@
 #include "host/image.h"
 #include "host/matroska.h"
 #include "host/pacing.h"
+#include "host/yuv.h"
 
 namespace host {
 
@@ -270,10 +271,10 @@ private:
 
 // --- H.264 through the ffmpeg program -----------------------------------------
 //
-// The show changes its picture on every second refresh while the letters
+// The show changes its picture on nearly every refresh while the letters
 // scroll, and not at all while it waits; only a picture that differs from the
 // one before goes to the encoder, with the time at which it appears (variable
-// frame rate). The last picture is sent once more at the end of the recording,
+// frame rate), and only its changed rows are converted anew. The last picture is sent once more at the end of the recording,
 // so that it lasts as long as it was shown.
 //
 // Every pixel is doubled: 4:2:0 keeps one colour sample per 2x2 block, which
@@ -306,7 +307,7 @@ public:
                    shown.rgb == last_shown_.rgb) {
             return true;
         }
-        last_ = scaled_for_video(shown);
+        update_i420(shown, last_shown_, kMp4Scale * kRecordingWidth, kMp4Scale * recording_height(scanlines_), last_);
         last_shown_ = std::move(shown);
         return send(last_, frame.time);
     }
@@ -320,8 +321,28 @@ public:
     }
 
 private:
-    // Pictures at the recording's size, 8-bit RGB.
-    static constexpr char kPixelLayout[4] = {'R', 'G', 'B', 24};
+    // Pictures at the recording's size, already in the encoder's own form, so
+    // that ffmpeg converts nothing.
+    static constexpr char kPixelLayout[4] = {'I', '4', '2', '0'};
+
+    // x264's fastest analysis with what pays on these pictures turned back on.
+    // The show makes a picture a refresh, most of it unchanged and the rest
+    // letters moving a few pixels, where the beam catches some letters of the
+    // line drawn and others not yet:
+    // - B pictures (with x264's choice of where) and the macroblock tree over
+    //   ten pictures ahead: pictures that come back every second refresh and
+    //   the still backdrop then cost very few bits;
+    // - CABAC: a tenth smaller for little time;
+    // - 8x8 motion partitions: a letter's edge seldom falls on a 16x16 block.
+    // Left off: sub-pixel motion (the letters move in whole pixels, and each
+    // is doubled), deblocking (it softens the letters' edges), adaptive
+    // quantisation (it spends bits on texture the pictures do not have). A key
+    // picture about every 15 s rather than every 250 pictures.
+    // Compared with the encoder's default settings: a sixth of the time at a
+    // file about 5% larger for the same fidelity to the pictures.
+    static constexpr const char* kX264Settings =
+        "cabac=1:bframes=3:b-adapt=1:mbtree=1:rc-lookahead=10:partitions=p8x8,b8x8:"
+        "no-deblock=1:aq-mode=0:keyint=500";
 
     bool start_encoder(int width, int height) {
         stream_.emplace(width, height, kPixelLayout);
@@ -334,45 +355,18 @@ private:
 
     std::vector<std::string> encoder_arguments() const {
         return {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "matroska", "-i", "pipe:0",
-                // Shown at the monitor's 4:3.
-                "-vf", "setdar=4/3",
-                "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                // Flat colours and sharp edges: no deblocking (it softens the
-                // letters' edges), no adaptive quantisation or psychovisual
-                // tuning (they spend bits on texture the pictures do not
-                // have). The fast preset suffices, as most of each picture
-                // stays still. A key picture about every 15 s rather than
-                // every 250 pictures.
-                "-preset", "veryfast", "-x264-params", "no-deblock=1:aq-mode=0:psy-rd=0.0,0.0:keyint=500",
+                // Shown at the monitor's 4:3; the pictures come in BT.601
+                // studio range, which the file says.
+                "-vf", "setdar=4/3", "-colorspace", "smpte170m", "-color_range", "tv",
+                "-c:v", "libx264", "-preset", "ultrafast", "-x264-params", kX264Settings,
                 // Each picture keeps its own time: no pictures repeated or dropped.
                 "-fps_mode", "passthrough", "-enc_time_base", "-1", "-video_track_timescale", "10000",
                 "-f", "mp4", target_.temp_path()};
     }
 
-    // The video's picture: every pixel doubled (a plain copy for the show's
-    // own size, which nearly every refresh has), other sizes resampled.
-    emu::RgbImage scaled_for_video(const emu::RgbImage& shown) const {
-        const int width = kMp4Scale * kRecordingWidth, height = kMp4Scale * recording_height(scanlines_);
-        if (shown.width * kMp4Scale != width || shown.height * kMp4Scale != height) {
-            return resize_nearest(shown, width, height);
-        }
-        emu::RgbImage out{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
-        for (int y = 0; y < shown.height; ++y) {
-            const uint8_t* from = &shown.rgb[static_cast<size_t>(y) * shown.width * 3];
-            uint8_t* row = &out.rgb[static_cast<size_t>(y) * kMp4Scale * width * 3];
-            for (int x = 0; x < shown.width; ++x) {
-                std::copy_n(from + x * 3, 3, row + x * 6);
-                std::copy_n(from + x * 3, 3, row + x * 6 + 3);
-            }
-            std::copy_n(row, static_cast<size_t>(width) * 3, row + static_cast<size_t>(width) * 3);
-        }
-        return out;
-    }
-
-    bool send(const emu::RgbImage& picture, emu::Picoseconds time) {
-        std::vector<uint8_t> framing = stream_->picture_framing((time - origin_) / 1000, picture.rgb.size());
-        if (!encoder_->write(framing.data(), framing.size()) ||
-            !encoder_->write(picture.rgb.data(), picture.rgb.size())) {
+    bool send(const std::vector<uint8_t>& picture, emu::Picoseconds time) {
+        std::vector<uint8_t> framing = stream_->picture_framing((time - origin_) / 1000, picture.size());
+        if (!encoder_->write(framing.data(), framing.size()) || !encoder_->write(picture.data(), picture.size())) {
             return fail(encoder_->error());
         }
         return true;
@@ -383,7 +377,7 @@ private:
     std::optional<MatroskaStream> stream_;
     std::optional<EncoderProcess> encoder_;
     emu::RgbImage last_shown_;           // the last distinct picture, as the show made it
-    emu::RgbImage last_;                 // the last picture sent
+    std::vector<uint8_t> last_;          // the last picture sent, as I420
     emu::Picoseconds origin_ = 0;        // the time of the first refresh
     emu::Picoseconds last_end_ = 0;      // when the last refresh recorded ends
 };

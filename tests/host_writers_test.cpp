@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "host/encoder.h"
 #include "host/image.h"
 #include "host/recorder.h"
+#include "host/yuv.h"
 
 namespace {
 
@@ -498,6 +500,96 @@ TEST_F(HostFolder, MissingFolderFailsAtStart) {
     auto recorder = host::make_recorder(host::RecordKind::folder, path("gone"), false);
     EXPECT_FALSE(recorder->start());
     EXPECT_FALSE(recorder->error().empty());
+}
+
+// --- Pictures for the video encoder (I420) ---------------------------------------
+
+emu::RgbImage rgb_image(int width, int height, std::vector<std::array<uint8_t, 3>> pixels) {
+    emu::RgbImage image{width, height, {}};
+    for (auto& p : pixels) image.rgb.insert(image.rgb.end(), p.begin(), p.end());
+    return image;
+}
+
+// The studio-range values every decoder expects of these colours.
+TEST(HostYuv, Bt601StudioRangeColours) {
+    struct Case {
+        std::array<uint8_t, 3> rgb;
+        host::YCbCr expected;
+    };
+    for (const Case& c : std::vector<Case>{{{0, 0, 0}, {16, 128, 128}},
+                                           {{255, 255, 255}, {235, 128, 128}},
+                                           {{255, 0, 0}, {81, 90, 240}},
+                                           {{0, 255, 0}, {145, 54, 34}},
+                                           {{0, 0, 255}, {41, 240, 110}},
+                                           {{200, 100, 50}, {123, 91, 175}}}) {
+        host::YCbCr got = host::to_ycbcr(c.rgb[0], c.rgb[1], c.rgb[2]);
+        EXPECT_EQ((std::array<int, 3>{got.y, got.cb, got.cr}),
+                  (std::array<int, 3>{c.expected.y, c.expected.cb, c.expected.cr}))
+            << int(c.rgb[0]) << "," << int(c.rgb[1]) << "," << int(c.rgb[2]);
+    }
+}
+
+// Each of the show's pixels becomes a 2x2 block of one luma with its own
+// colour sample: a red pixel next to a black one keeps its colour.
+TEST(HostYuv, DoubledPixelsKeepTheirOwnColourSample) {
+    const std::array<uint8_t, 3> red{255, 0, 0}, black{0, 0, 0}, white{255, 255, 255};
+    emu::RgbImage image = rgb_image(2, 2, {red, black, black, white});
+    std::vector<uint8_t> out;
+    host::to_i420(image, 4, 4, out);
+    const std::vector<uint8_t> expected = {
+        81, 81, 16, 16,  81, 81, 16, 16,  16, 16, 235, 235,  16, 16, 235, 235,  // Y'
+        90, 128, 128, 128,                                                     // Cb
+        240, 128, 128, 128};                                                   // Cr
+    EXPECT_EQ(out, expected);
+}
+
+// A picture at the video's own size (the text screen, resampled): each
+// block's colour sample is the average of its four pixels.
+TEST(HostYuv, FullSizePicturesAverageEachBlocksColour) {
+    const std::array<uint8_t, 3> grey{128, 128, 128}, blue{0, 0, 255}, black{0, 0, 0};
+    emu::RgbImage image = rgb_image(4, 2, {blue, blue, grey, grey, black, blue, grey, grey});
+    std::vector<uint8_t> out;
+    host::to_i420(image, 4, 2, out);
+    host::YCbCr mixed = host::to_ycbcr(0, 0, 191);  // three blue, one black: (255 * 3 + 2) / 4
+    host::YCbCr plain = host::to_ycbcr(128, 128, 128);
+    ASSERT_EQ(out.size(), 12u);
+    EXPECT_EQ(out[4 * 2 + 0], mixed.cb);
+    EXPECT_EQ(out[4 * 2 + 1], plain.cb);
+    EXPECT_EQ(out[4 * 2 + 2], mixed.cr);
+    EXPECT_EQ(out[4 * 2 + 3], plain.cr);
+    EXPECT_EQ(out[4], 16);  // the black pixel's own luma
+}
+
+// Converting only the rows that changed gives exactly what converting the
+// whole picture gives, whichever rows change; a change of size converts all.
+TEST(HostYuv, UpdatingChangedRowsEqualsConvertingAnew) {
+    auto picture = [](int width, int height, int seed, std::vector<int> changed_rows) {
+        emu::RgbImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
+        for (size_t i = 0; i < image.rgb.size(); ++i) image.rgb[i] = static_cast<uint8_t>(i * 7 % 251);
+        for (int row : changed_rows) {
+            for (int i = 0; i < width * 3; ++i) image.rgb[static_cast<size_t>(row) * width * 3 + i] ^= static_cast<uint8_t>(seed + i);
+        }
+        return image;
+    };
+    struct Case {
+        const char* name;
+        emu::RgbImage before, after;
+    };
+    const std::vector<Case> cases = {
+        {"one row in the middle", picture(8, 6, 1, {}), picture(8, 6, 1, {3})},
+        {"first and last rows", picture(8, 6, 1, {}), picture(8, 6, 5, {0, 5})},
+        {"every row", picture(8, 6, 1, {}), picture(8, 6, 9, {0, 1, 2, 3, 4, 5})},
+        {"nothing", picture(8, 6, 1, {2}), picture(8, 6, 1, {2})},
+        {"from another size", picture(16, 12, 1, {}), picture(8, 6, 3, {1})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> updated, fresh;
+        host::to_i420(c.before, 2 * c.before.width, 2 * c.before.height, updated);
+        host::update_i420(c.after, c.before, 16, 12, updated);
+        host::to_i420(c.after, 16, 12, fresh);
+        EXPECT_EQ(updated, fresh);
+    }
 }
 
 // --- MP4 through ffmpeg ---------------------------------------------------------
