@@ -57,6 +57,7 @@ struct Machine::Impl {
     Keyboard keyboard;
     ScanOut scanout;
     FrameSink* sink = nullptr;
+    bool scanout_shortcuts = true;
 
     Picoseconds now = 0;
     Picoseconds stop_time = kNever;
@@ -114,19 +115,31 @@ struct Machine::Impl {
                 schedule(first_event_from(0));
                 continue;
             }
-            on_line_start(line, next_event);
-            schedule(first_event_from(line + 1));
+            const int last = last_line_of_run(line);
+            on_line_starts(line, last, next_event);
+            schedule(first_event_from(last + 1));
         }
     }
-    void on_line_start(int line, Picoseconds time) {
+    // Lines that have all started by now with nothing done in between are
+    // drawn in one run: from `line`, displayed lines up to the one under the
+    // beam, short of the start of vertical retrace (which ends the frame).
+    int last_line_of_run(int line) const {
         const Timing& t = beam.timing();
-        if (line == t.vretrace_start) {
+        if (!sink || !scanout_shortcuts || line >= t.display_lines) return line;
+        const int end = t.vretrace_start > line ? std::min(t.vretrace_start, t.display_lines) : t.display_lines;
+        int last = line;
+        while (last + 1 < end && beam.line_start(last + 1) <= now) ++last;
+        return last;
+    }
+    void on_line_starts(int first, int last, Picoseconds time) {
+        const Timing& t = beam.timing();
+        if (first == t.vretrace_start) {
             scanout.vertical_retrace(vga, time, frames, sink);
             ++frames;
         }
         if (!sink) return;
-        if (line == 0) scanout.begin_frame(vga, t, t.refresh_hz());
-        if (line < t.display_lines) scanout.render_line(line, vga);
+        if (first == 0) scanout.begin_frame(vga, t, t.refresh_hz());
+        if (first < t.display_lines) scanout.render_lines(first, last, vga);
     }
     uint8_t status_now() {
         StatusSpan& span = status_span;
@@ -202,13 +215,14 @@ struct Machine::Impl {
             write_byte(static_cast<uint16_t>(offset + bytes - 1), source[bytes - 1]);
         }
     }
-    // How many stretches of work of `each` end before the next beam event and
-    // the stop time (at most 65535).
-    uint16_t rows_that_fit(Picoseconds each) const {
+    // How many of `wanted` stretches of work of `each` end before the next
+    // beam event and the stop time.
+    uint16_t rows_that_fit(Picoseconds each, uint16_t wanted) const {
         if (stop_requested.load(std::memory_order_relaxed) || each <= 0) return 0;
         const Picoseconds room = std::min(next_event, stop_time) - now - 1;
+        if (room >= each * wanted) return wanted;  // the usual case: no division
         if (room < each) return 0;
-        return static_cast<uint16_t>(std::min<Picoseconds>(room / each, UINT16_MAX));
+        return static_cast<uint16_t>(room / each);
     }
     void finish_run(uint32_t units) {
         now += static_cast<Picoseconds>(units) * profile.vram_access;
@@ -503,8 +517,7 @@ void Machine::vram_copy_in_rows(uint16_t offset, const uint8_t* source, uint16_t
     while (rows != 0) {
         // The rows that end before the next beam event and the stop time go
         // at once, a row across either as vram_copy_in moves it.
-        const uint16_t batch_fits = m.rows_that_fit(row_time);
-        uint16_t batch = rows < batch_fits ? rows : batch_fits;
+        uint16_t batch = m.rows_that_fit(row_time, rows);
         if (batch == 0) {
             vram_copy_in(offset, source, row_bytes);
             batch = 1;
@@ -600,6 +613,11 @@ void Machine::set_frame_sink(FrameSink* sink) {
     m.scanout.abandon_frame();  // a frame begins cleanly at the next line 0
     int line = static_cast<int>(m.beam.position(m.now).line);
     m.schedule(m.first_event_from(line + 1));
+}
+
+void Machine::set_scanout_shortcuts(bool on) {
+    impl_->scanout_shortcuts = on;
+    impl_->scanout.set_reuse(on);
 }
 
 bool Machine::stop_requested() const { return impl_->stop_requested.load(std::memory_order_relaxed); }

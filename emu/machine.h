@@ -189,6 +189,13 @@ public:
     bool stop_requested() const;
 
     void set_frame_sink(FrameSink* sink);        // null: frames are not produced
+    // On (the default), the scan-out draws the lines the beam crossed with
+    // nothing written in between in one run, keeps a line whose memory did
+    // not change since the frame before and copies a repeated scan line from
+    // the line above. Off, every displayed line is a beam event of its own
+    // and fetched from memory afresh: the plain scan-out, which must give the
+    // same pictures.
+    void set_scanout_shortcuts(bool on);
     uint64_t frames_completed() const;
 
     // Port-write trace, off until enabled; with it the BIOS calls.

@@ -159,50 +159,79 @@ void ScanOut::fetch_text_line(uint8_t* out, const Vga& vga, int pan) const {
     }
 }
 
-void ScanOut::render_line(int line, const Vga& vga) {
-    if (!in_frame_ || line >= frame_.lines) return;
-    const size_t width = static_cast<size_t>(frame_.width);
-    uint8_t* out = frame_.pixels.data() + width * line;
-    // The DAC is rewritten only by the fades: most lines keep the palette of the line above.
-    const bool same_palette = palette_count_ > 0 && vga.dac.version() == palette_version_;
-    frame_.line_palette[line] = same_palette ? static_cast<uint16_t>(palette_count_ - 1) : take_palette(vga);
+ScanOut::LineSetup ScanOut::line_setup(const Vga& vga) const {
+    const Crtc& crtc = vga.crtc;
+    LineSetup setup;
     const bool text = text_mode(vga);
-    bool shown = !vga.seq.screen_off() && vga.ac.palette_address_source() && (text || eight_bit_graphics(vga));
-    LineSource& source = line_sources_[line];
-    if (!shown) {
-        uint8_t fill = vga.ac.palette_address_source() ? 0 : vga.ac.overscan();
-        std::memset(out, fill, width);
-        source.valid = false;
+    if (vga.seq.screen_off() || !vga.ac.palette_address_source() || !(text || eight_bit_graphics(vga))) {
+        setup.kind = LineKind::kBlank;
+        setup.fill = vga.ac.palette_address_source() ? 0 : vga.ac.overscan();
     } else if (text) {
-        bool compatible = (vga.ac.mode_control() & ac::kPanningCompatibility) != 0;
-        fetch_text_line(out, vga, below_split_ && compatible ? 0 : vga.ac.pel_panning());
-        source.valid = false;
+        setup.kind = LineKind::kText;
     } else {
-        bool compatible = (vga.ac.mode_control() & ac::kPanningCompatibility) != 0;
-        int pan = below_split_ && compatible ? 0 : vga.ac.pel_panning() & kPanMask;
-        int pan_pixels = pan >> 1;  // two dots per pixel
-        const Crtc& crtc = vga.crtc;
-        if (crtc.byte_mode() && !crtc.doubleword_mode()) {
-            uint64_t newest = vga.vram.newest_write(row_address_, static_cast<uint32_t>(width / 4 + 1));
-            if (holds(source, pan, newest)) {
-                // The buffer already shows this memory.
-            } else if (line > 0 && holds(line_sources_[line - 1], pan, newest)) {
-                std::memcpy(out, out - width, width);
-            } else {
-                fetch_line(out, vga, pan_pixels);
-            }
-            source = LineSource{true, row_address_, pan, vga.vram.generation()};
-        } else {
-            fetch_line(out, vga, pan_pixels);
-            source.valid = false;
-        }
+        setup.kind = crtc.byte_mode() && !crtc.doubleword_mode() ? LineKind::kBytes : LineKind::kAddressed;
     }
-    advance_row_scan(line, vga);
+    setup.pan = text ? vga.ac.pel_panning() : vga.ac.pel_panning() & kPanMask;
+    setup.pan_stops_at_split = (vga.ac.mode_control() & ac::kPanningCompatibility) != 0;
+    setup.line_compare = crtc.line_compare();
+    setup.double_scan = crtc.double_scan();
+    setup.max_scan_line = crtc.max_scan_line();
+    setup.row_advance = static_cast<uint16_t>(2 * crtc.offset());
+    return setup;
 }
 
-void ScanOut::advance_row_scan(int line, const Vga& vga) {
-    const Crtc& crtc = vga.crtc;
-    if (line == crtc.line_compare()) {
+void ScanOut::render_lines(int first, int last, const Vga& vga) {
+    if (!in_frame_) return;
+    last = std::min(last, frame_.lines - 1);
+    if (first > last) return;
+    // The DAC is rewritten only by the fades: most lines keep the palette of the line above.
+    const bool same_palette = palette_count_ > 0 && vga.dac.version() == palette_version_;
+    const uint16_t palette = same_palette ? static_cast<uint16_t>(palette_count_ - 1) : take_palette(vga);
+    std::fill(frame_.line_palette.begin() + first, frame_.line_palette.begin() + last + 1, palette);
+    const LineSetup setup = line_setup(vga);
+    for (int line = first; line <= last; ++line) {
+        draw_line(line, setup, vga);
+        advance_row_scan(line, setup);
+    }
+}
+
+void ScanOut::draw_line(int line, const LineSetup& setup, const Vga& vga) {
+    const size_t width = static_cast<size_t>(frame_.width);
+    uint8_t* out = frame_.pixels.data() + width * line;
+    LineSource& source = line_sources_[line];
+    const int pan = below_split_ && setup.pan_stops_at_split ? 0 : setup.pan;
+    switch (setup.kind) {
+        case LineKind::kBlank:
+            std::memset(out, setup.fill, width);
+            source.valid = false;
+            return;
+        case LineKind::kText:
+            fetch_text_line(out, vga, pan);
+            source.valid = false;
+            return;
+        case LineKind::kAddressed:
+            fetch_line(out, vga, pan >> 1);  // two dots per pixel
+            source.valid = false;
+            return;
+        case LineKind::kBytes:
+            break;
+    }
+    const uint64_t newest = vga.vram.newest_write(row_address_, static_cast<uint32_t>(width / 4 + 1));
+    if (!reuse_) {
+        fetch_line(out, vga, pan >> 1);
+    } else if (holds(source, pan, newest)) {
+        // The buffer already shows this memory.
+    } else if (line > 0 && holds(line_sources_[line - 1], pan, newest)) {
+        // Most often the repeated scan line of a row.
+        std::memcpy(out, out - width, width);
+    } else {
+        fetch_line(out, vga, pan >> 1);
+    }
+    source = LineSource{true, row_address_, pan, vga.vram.generation()};
+}
+
+void ScanOut::advance_row_scan(int line, const LineSetup& setup) {
+    if (line == setup.line_compare) {
         // The split: from the next line the display restarts at address 0.
         row_address_ = 0;
         row_scan_ = 0;
@@ -210,16 +239,16 @@ void ScanOut::advance_row_scan(int line, const Vga& vga) {
         below_split_ = true;
         return;
     }
-    if (crtc.double_scan()) {
+    if (setup.double_scan) {
         double_phase_ ^= 1;
         if (double_phase_) return;  // the second copy of this scan line comes next
     }
-    if (row_scan_ < crtc.max_scan_line()) {
+    if (row_scan_ < setup.max_scan_line) {
         ++row_scan_;
         return;
     }
     row_scan_ = 0;
-    row_address_ = static_cast<uint16_t>(row_address_ + 2 * crtc.offset());
+    row_address_ = static_cast<uint16_t>(row_address_ + setup.row_advance);
 }
 
 void ScanOut::vertical_retrace(const Vga& vga, Picoseconds time, uint64_t number, FrameSink* sink) {

@@ -53,15 +53,36 @@ class ScanOut {
 public:
     // Line 0 of a frame: sizes the frame from the registers now in force.
     void begin_frame(const Vga& vga, const Timing& timing, double refresh_hz);
-    void render_line(int line, const Vga& vga);
+    // Lines first..last of the frame, which start one after the other with
+    // nothing written in between: each is drawn as the beam reaches it, from
+    // the registers, memory and DAC as they are now.
+    void render_lines(int first, int last, const Vga& vga);
     // Start of vertical retrace: finishes the frame (if one was begun) and
     // hands it to the sink, and latches the start address for the next one.
     void vertical_retrace(const Vga& vga, Picoseconds time, uint64_t number, FrameSink* sink);
     // Drops a frame under way (the sink changed).
     void abandon_frame() { in_frame_ = false; }
+    // Off: every line is fetched from memory afresh, none kept from the frame
+    // before or copied from the line above (the plain scan-out, to check
+    // the shortcuts against).
+    void set_reuse(bool on) { reuse_ = on; }
 
 private:
-    void advance_row_scan(int line, const Vga& vga);
+    // What the registers say about every line of a run.
+    enum class LineKind : uint8_t { kBlank, kText, kBytes, kAddressed };
+    struct LineSetup {
+        LineKind kind = LineKind::kBlank;
+        uint8_t fill = 0;  // a blank line's colour
+        int pan = 0;       // pel panning as the line's mode counts it
+        bool pan_stops_at_split = false;
+        int line_compare = 0;
+        bool double_scan = false;
+        int max_scan_line = 0;
+        uint16_t row_advance = 0;  // addresses from one row to the next
+    };
+    LineSetup line_setup(const Vga& vga) const;
+    void draw_line(int line, const LineSetup& setup, const Vga& vga);
+    void advance_row_scan(int line, const LineSetup& setup);
     void fetch_line(uint8_t* out, const Vga& vga, int pan_pixels) const;
     void fetch_text_line(uint8_t* out, const Vga& vga, int pan) const;
     uint16_t take_palette(const Vga& vga);
@@ -92,6 +113,7 @@ private:
     std::vector<LineSource> line_sources_;
     uint64_t palette_version_ = 0;
     int palette_count_ = 0;
+    bool reuse_ = true;
 };
 
 }  // namespace emu

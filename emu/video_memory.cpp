@@ -28,26 +28,50 @@ void VideoMemory::write_run_masked(uint16_t address, const uint8_t* source, uint
 void VideoMemory::cpu_write_rows(uint16_t address, const uint8_t* source, uint32_t count, uint32_t rows,
                                  uint16_t stride, const Sequencer& seq) {
     const int plane = seq.single_plane();
-    if (plane < 0 || count == 0) {
-        for (; rows != 0; --rows, source += count, address = static_cast<uint16_t>(address + stride))
-            cpu_write_run(address, source, count, seq);
-        return;
-    }
+    if (plane < 0 || count == 0 || rows == 0) return write_rows_masked(address, source, count, rows, stride, seq);
     // One plane: a stamp for all the rows, then the bytes.
     ++generation_;
+    const uint32_t span = (rows - 1) * stride + count;  // addresses from the first row's start to the last's end
+    if (stride > kBlockSize || address + span > kPlaneSize) {
+        // Rows that wrap at 64 KB or lie more than a block apart.
+        write_plane_rows_one_by_one(plane, address, source, count, rows, stride);
+        return;
+    }
+    // Rows less than a block apart leave no block between them untouched:
+    // the blocks the rectangle spans are exactly those its rows write.
+    stamp_run(address, span);
+    write_plane_rows(bytes_.data() + plane + address * 4u, source, count, rows, stride);
+}
+
+// The bitmaps' rows are a few bytes each: a plane byte every fourth byte of
+// the interleaved memory. A letter's row is one word, stored in two moves.
+void VideoMemory::write_plane_rows(uint8_t* out, const uint8_t* source, uint32_t count, uint32_t rows,
+                                   uint16_t stride) {
+    const size_t step = static_cast<size_t>(stride) * kPlanes;
+    if (count == 2) {
+        for (; rows != 0; --rows, source += 2, out += step) {
+            out[0] = source[0];
+            out[kPlanes] = source[1];
+        }
+        return;
+    }
+    for (; rows != 0; --rows, source += count, out += step)
+        for (uint32_t i = 0; i < count; ++i) out[i * kPlanes] = source[i];
+}
+
+// Several planes, none, or chain-4: each byte as cpu_write would.
+void VideoMemory::write_rows_masked(uint16_t address, const uint8_t* source, uint32_t count, uint32_t rows,
+                                    uint16_t stride, const Sequencer& seq) {
+    for (; rows != 0; --rows, source += count, address = static_cast<uint16_t>(address + stride))
+        cpu_write_run(address, source, count, seq);
+}
+
+void VideoMemory::write_plane_rows_one_by_one(int plane, uint16_t address, const uint8_t* source, uint32_t count,
+                                            uint32_t rows, uint16_t stride) {
     uint8_t* base = bytes_.data() + plane;
     for (; rows != 0; --rows, source += count, address = static_cast<uint16_t>(address + stride)) {
-        if (count > kBlockSize || address + count > kPlaneSize) {
-            stamp_run(address, count);
-            for (uint32_t i = 0; i < count; ++i) base[static_cast<uint16_t>(address + i) * 4u] = source[i];
-            continue;
-        }
-        // A row within the segment and at most a block long touches the
-        // blocks of its first and last byte.
-        block_stamps_[address >> kBlockShift] = generation_;
-        block_stamps_[(address + count - 1) >> kBlockShift] = generation_;
-        uint8_t* out = base + address * 4u;
-        for (uint32_t i = 0; i < count; ++i) out[i * 4u] = source[i];
+        stamp_run(address, count);
+        for (uint32_t i = 0; i < count; ++i) base[static_cast<uint16_t>(address + i) * 4u] = source[i];
     }
 }
 

@@ -98,6 +98,12 @@ private:
     void write_masked(uint16_t address, uint8_t value, const Sequencer& seq);
     void write_run_masked(uint16_t address, const uint8_t* source, uint32_t count, const Sequencer& seq);
     uint8_t read_chained(uint16_t address) const;
+    [[gnu::noinline]] void write_rows_masked(uint16_t address, const uint8_t* source, uint32_t count, uint32_t rows,
+                                             uint16_t stride, const Sequencer& seq);
+    static void write_plane_rows(uint8_t* out, const uint8_t* source, uint32_t count, uint32_t rows,
+                                 uint16_t stride);
+    void write_plane_rows_one_by_one(int plane, uint16_t address, const uint8_t* source, uint32_t count,
+                                   uint32_t rows, uint16_t stride);
 
     static constexpr int kBlockShift = 8;  // 256 addresses per block
     static constexpr unsigned kBlocks = kPlaneSize >> kBlockShift;
