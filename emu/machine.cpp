@@ -2,10 +2,14 @@
 // units, charges each access to the virtual clock, and moves the beam (and
 // with it the scan-out) as virtual time passes.
 //
-// Beam events are line starts. With a frame sink every displayed line is an
-// event (the scan-out draws it); beyond those, and without a sink, only the
-// start of vertical retrace (frame count, start address latch) and the
-// frame's end are, so time passes in a few steps.
+// Beam events are line starts: the start of vertical retrace (frame count,
+// start address latch, the frame handed to the sink), the frame's end and,
+// with a frame sink, line 0 (a frame begins), so time passes in a few steps.
+// The displayed lines are drawn lazily (see "drawing the displayed lines"
+// below): each as it was when the beam started it, but only when something
+// it may show is about to change or the frame ends, many at once. The plain
+// scan-out (set_scanout_shortcuts(false)) makes every displayed line an
+// event of its own instead.
 //
 // Skip-ahead: a program that polls input status 1 with nothing else in
 // between sees the same value until the beam reaches the next status change.
@@ -40,6 +44,7 @@ constexpr uint8_t kInputStatus0 = 0x00;
 constexpr uint16_t kInputStatus0Port = 0x3C2;
 // The BIOS clears the 64 KB window of the mode it sets with word stores.
 constexpr Picoseconds kModeSetClearWords = 0x8000;
+constexpr uint16_t kChain4PlaneBits = 0x0003;
 }  // namespace
 
 struct Machine::Impl {
@@ -96,9 +101,10 @@ struct Machine::Impl {
     // --- beam events --------------------------------------------------------
     int first_event_from(int line) const {
         const Timing& t = beam.timing();
-        // Displayed lines are drawn when a sink takes frames; of the others
+        // With a sink a frame begins at line 0; its displayed lines are
+        // events of their own only in the plain scan-out. Of the other lines
         // only the start of vertical retrace matters.
-        if (sink && line < t.display_lines) return line;
+        if (sink && line < t.display_lines && (line == 0 || !scanout_shortcuts)) return line;
         if (line <= t.vretrace_start && t.vretrace_start < t.total_lines) return t.vretrace_start;
         return t.total_lines;
     }
@@ -111,36 +117,96 @@ struct Machine::Impl {
             const Timing& t = beam.timing();
             int line = next_line;
             if (line >= t.total_lines) {
+                close_frame_lines(t.display_lines);
                 beam.next_frame();
                 schedule(first_event_from(0));
                 continue;
             }
-            const int last = last_line_of_run(line);
-            on_line_starts(line, last, next_event);
-            schedule(first_event_from(last + 1));
+            on_line_start(line, next_event);
+            schedule(first_event_from(line + 1));
         }
     }
-    // Lines that have all started by now with nothing done in between are
-    // drawn in one run: from `line`, displayed lines up to the one under the
-    // beam, short of the start of vertical retrace (which ends the frame).
-    int last_line_of_run(int line) const {
+    void on_line_start(int line, Picoseconds time) {
         const Timing& t = beam.timing();
-        if (!sink || !scanout_shortcuts || line >= t.display_lines) return line;
-        const int end = t.vretrace_start > line ? std::min(t.vretrace_start, t.display_lines) : t.display_lines;
-        int last = line;
-        while (last + 1 < end && beam.line_start(last + 1) <= now) ++last;
-        return last;
-    }
-    void on_line_starts(int first, int last, Picoseconds time) {
-        const Timing& t = beam.timing();
-        if (first == t.vretrace_start) {
+        if (line == t.vretrace_start) {
+            close_frame_lines(line);
             scanout.vertical_retrace(vga, time, frames, sink);
             ++frames;
         }
         if (!sink) return;
-        if (first == 0) scanout.begin_frame(vga, t, t.refresh_hz());
-        if (first < t.display_lines) scanout.render_lines(first, last, vga);
+        if (line == 0) {
+            scanout.begin_frame(vga, t, t.refresh_hz());
+            if (scanout_shortcuts) open_frame_lines();
+        }
+        if (!scanout_shortcuts && line < t.display_lines) scanout.render_lines(line, line, vga);
     }
+
+    // --- drawing the displayed lines ------------------------------------------
+    // With the shortcuts on, a displayed line is drawn when something it may
+    // show is about to change, or when the frame ends: the lines the beam
+    // started since are then drawn in one run, each as it was at its start,
+    // since nothing they show changed in between. So every write that the
+    // scan-out could see first draws the lines started before it
+    // (draw_started_lines): port writes to the registers the scan-out reads
+    // and the DAC, writes of video memory that the lines started by then may
+    // show, the BIOS and the host's own writes.
+    bool drawing_lines = false;        // a frame is under way
+    int scan_line = 0;                 // the next line to draw
+    Picoseconds scan_time = kNever;    // its start; never when none is left
+    int started_line = -1;             // a line known to have started: the overlap test's cursor
+
+    void set_scan_line(int line) {
+        scan_line = line;
+        started_line = std::max(started_line, line - 1);
+        scan_time = drawing_lines && line < beam.timing().display_lines ? beam.line_start(line) : kNever;
+    }
+    void open_frame_lines() {
+        drawing_lines = true;
+        started_line = -1;
+        set_scan_line(0);
+    }
+    // At the end of the frame (vertical retrace or the last line): the lines
+    // above `end` not drawn yet have all started.
+    void close_frame_lines(int end) {
+        const int last = std::min(end, beam.timing().display_lines) - 1;
+        if (scan_time != kNever && last >= scan_line) scanout.render_lines(scan_line, last, vga);
+        drawing_lines = false;
+        scan_time = kNever;
+    }
+    void draw_started_lines() {
+        if (now >= scan_time) draw_lines_started_by(now);
+    }
+    [[gnu::noinline]] void draw_lines_started_by(Picoseconds t) {
+        const int end = beam.timing().display_lines;
+        int last = scan_line;
+        while (last + 1 < end && beam.line_start(last + 1) <= t) ++last;
+        scanout.render_lines(scan_line, last, vga);
+        set_scan_line(last + 1);
+    }
+    // The last line started by t (never earlier than a time asked before).
+    int last_line_started_by(Picoseconds t) {
+        const int end = beam.timing().display_lines;
+        while (started_line + 1 < end && beam.line_start(started_line + 1) <= t) ++started_line;
+        return started_line;
+    }
+    // Whether a write of video memory at [from, from + count) that lasts
+    // until `end` may show on a line not drawn yet that starts by then: if
+    // not, it can be done at once, before or after drawing them. With chain-4
+    // on a byte lands at its address with the low two bits cleared.
+    bool write_may_show(uint16_t from, uint32_t count, Picoseconds end) {
+        if (end < scan_time) return false;
+        const int lines = last_line_started_by(end) - scan_line + 1;
+        return scanout.may_show(vga, scan_line, lines, static_cast<uint16_t>(from - kChain4PlaneBits),
+                                count + kChain4PlaneBits);
+    }
+    // Before a single access writes video memory at now.
+    void before_write(uint16_t from, uint32_t count) {
+        if (now >= scan_time && write_may_show(from, count, now)) draw_lines_started_by(now);
+    }
+    // The time before which a run of writes may go on at once when it may
+    // show: the next beam event or the next line start.
+    Picoseconds write_horizon() const { return std::min(next_event, scan_time); }
+
     uint8_t status_now() {
         StatusSpan& span = status_span;
         if (now >= span.from && now < span.until) return span.value;
@@ -151,13 +217,24 @@ struct Machine::Impl {
         span = beam.span_at(now);
         return span.value;
     }
+    // The sink or the way of drawing changed: a frame begins cleanly at the next line 0.
+    void restart_frames() {
+        scanout.abandon_frame();
+        drawing_lines = false;
+        scan_time = kNever;
+        int line = static_cast<int>(beam.position(now).line);
+        schedule(first_event_from(line + 1));
+    }
     void retime() {
         status_span = StatusSpan{};  // the cached status no longer holds
         int line = beam.retime(now, timing_from_registers(vga.misc, vga.seq, vga.crtc));
         schedule(first_event_from(line + 1));
+        started_line = -1;
+        set_scan_line(line + 1);
     }
 
     // --- ports ----------------------------------------------------------------
+    bool shapes_picture(uint16_t port) const;
     void write_port(uint16_t port, uint8_t value);
     uint8_t read_port(uint16_t port);
     uint8_t read_status();
@@ -193,16 +270,21 @@ struct Machine::Impl {
     void write_byte(uint16_t offset, uint8_t value) { vga.vram.cpu_write(offset, value, vga.seq); }
     uint8_t read_byte(uint16_t offset) const { return vga.vram.cpu_read(offset, vga.seq, vga.gc); }
     // Runs `units` accesses of `op(i)` in batches that end before the next beam
-    // event or the stop time, so the scan-out sees memory as it was written.
+    // event, line start or the stop time, so the scan-out sees memory as it
+    // was written.
     template <typename Op>
     void block(uint32_t units, Op op);
     // The common case: a run of video memory accesses that ends before the
     // next beam event and starts its last access before the stop time can be
-    // done at once.
+    // done at once, when what it writes shows on no line the beam starts
+    // before its end without being drawn first.
     bool run_fits(uint32_t units) const {
         const Picoseconds cost = profile.vram_access;
         const Picoseconds end = now + static_cast<Picoseconds>(units) * cost;
         return end < next_event && end - cost < stop_time && !stop_requested.load(std::memory_order_relaxed);
+    }
+    bool write_fits(uint16_t from, uint32_t count, uint32_t units) {
+        return run_fits(units) && !write_may_show(from, count, now + static_cast<Picoseconds>(units) * profile.vram_access);
     }
     [[gnu::noinline]] void copy_in_across_events(uint16_t offset, const uint8_t* source, uint16_t bytes) {
         block(bytes / 2u, [this, offset, source](uint32_t i) {
@@ -212,14 +294,15 @@ struct Machine::Impl {
         });
         if (bytes & 1) {
             access(profile.vram_access);
+            draw_started_lines();
             write_byte(static_cast<uint16_t>(offset + bytes - 1), source[bytes - 1]);
         }
     }
-    // How many of `wanted` stretches of work of `each` end before the next
-    // beam event and the stop time.
-    uint16_t rows_that_fit(Picoseconds each, uint16_t wanted) const {
+    // How many of `wanted` stretches of work of `each` end before `horizon`
+    // and the stop time.
+    uint16_t rows_that_fit(Picoseconds each, uint16_t wanted, Picoseconds horizon) const {
         if (stop_requested.load(std::memory_order_relaxed) || each <= 0) return 0;
-        const Picoseconds room = std::min(next_event, stop_time) - now - 1;
+        const Picoseconds room = std::min(horizon, stop_time) - now - 1;
         if (room >= each * wanted) return wanted;  // the usual case: no division
         if (room < each) return 0;
         return static_cast<uint16_t>(room / each);
@@ -230,7 +313,28 @@ struct Machine::Impl {
     }
 };
 
+// Whether a write to `port` may change what the scan-out shows: all but the
+// index registers, the planes the processor writes (the sequencer's map
+// mask), the graphics controller (the processor's side of memory) and the
+// DAC's read and write positions.
+bool Machine::Impl::shapes_picture(uint16_t port) const {
+    switch (port) {
+        case port::kSequencerIndex:
+        case port::kGraphicsIndex:
+        case port::kGraphicsData:
+        case port::kCrtcIndex:
+        case port::kDacReadIndex:
+        case port::kDacWriteIndex:
+            return false;
+        case port::kSequencerData:
+            return vga.seq.read_index() != seq::kMapMask;
+        default:
+            return true;
+    }
+}
+
 void Machine::Impl::write_port(uint16_t port, uint8_t value) {
+    if (shapes_picture(port)) draw_started_lines();
     switch (port) {
         case port::kAttributeWrite:
             vga.ac.write(value);
@@ -380,21 +484,19 @@ void Machine::Impl::skip_to_poll_matching(uint8_t mask, uint8_t value) {
 template <typename Op>
 void Machine::Impl::block(uint32_t units, Op op) {
     const Picoseconds cost = profile.vram_access;
-    if (run_fits(units)) {
-        for (uint32_t i = 0; i < units; ++i) op(i);
-        finish_run(units);
-        return;
-    }
     uint32_t done = 0;
     while (done < units) {
+        draw_started_lines();
+        const Picoseconds horizon = write_horizon();
         int64_t batch = units - done;
         if (cost > 0) {
-            if (next_event != kNever) batch = std::min<int64_t>(batch, (next_event - now - 1) / cost);
+            if (horizon != kNever) batch = std::min<int64_t>(batch, (horizon - now - 1) / cost);
             if (stop_time != kNever) batch = std::min<int64_t>(batch, (stop_time - now + cost - 1) / cost);
         }
         if (stop_requested.load(std::memory_order_relaxed)) batch = 0;
         if (batch <= 0) {
             access(cost);
+            draw_started_lines();
             op(done++);
             continue;
         }
@@ -457,6 +559,7 @@ uint8_t Machine::vram_read8(uint16_t offset) {
 
 void Machine::vram_write8(uint16_t offset, uint8_t value) {
     impl_->access(impl_->profile.instructions(instructions::kVideoAccess));
+    impl_->before_write(offset, 1);
     impl_->record_vram(offset, 1);
     impl_->write_byte(offset, value);
 }
@@ -470,6 +573,7 @@ uint16_t Machine::vram_read16(uint16_t offset) {
 
 void Machine::vram_write16(uint16_t offset, uint16_t value) {
     impl_->access(impl_->profile.instructions(instructions::kVideoAccess));
+    impl_->before_write(offset, 2);
     impl_->record_vram(offset, 2);
     impl_->write_byte(offset, static_cast<uint8_t>(value));
     impl_->write_byte(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
@@ -481,7 +585,7 @@ void Machine::vram_write16(uint16_t offset, uint16_t value) {
 void Machine::vram_fill16(uint16_t offset, uint16_t value, uint16_t words) {
     Impl& m = *impl_;
     m.record_vram(offset, 2u * words);
-    if (m.run_fits(words)) {
+    if (m.write_fits(offset, 2u * words, words)) {
         m.vga.vram.cpu_fill_run(offset, value, words, m.vga.seq);
         m.finish_run(words);
     } else {
@@ -499,7 +603,7 @@ void Machine::vram_copy_in(uint16_t offset, const uint8_t* source, uint16_t byte
     m.record_vram(offset, bytes);
     // Words, then at most one trailing byte: one access each.
     const uint32_t accesses = bytes / 2u + (bytes & 1u);
-    if (m.run_fits(accesses)) [[likely]] {
+    if (m.write_fits(offset, bytes, accesses)) [[likely]] {
         m.vga.vram.cpu_write_run(offset, source, bytes, m.vga.seq);
         m.finish_run(accesses);
     } else {
@@ -514,10 +618,24 @@ void Machine::vram_copy_in_rows(uint16_t offset, const uint8_t* source, uint16_t
     // Each row is a block move (vram_copy_in); the plane's own code follows.
     const Picoseconds row_time = (row_bytes / 2u + (row_bytes & 1u)) * m.profile.vram_access +
                                  m.profile.instructions(instructions::kBlockMove);
+    // The usual case: all rows before the next beam event and the stop time,
+    // on no line the beam starts meanwhile. The addresses from the first
+    // row's start to the last row's end hold them all.
+    const uint32_t span = static_cast<uint32_t>(std::min<uint64_t>(
+        static_cast<uint64_t>(rows - 1) * stride + row_bytes, VideoMemory::kPlaneSize));
+    if (rows != 0 && m.rows_that_fit(row_time, rows, m.next_event) == rows &&
+        !m.write_may_show(offset, span, m.now + row_time * rows)) [[likely]] {
+        m.record_vram_rows(offset, row_bytes, rows, stride, row_time);
+        m.vga.vram.cpu_write_rows(offset, source, row_bytes, rows, stride, m.vga.seq);
+        m.now += row_time * rows;
+        m.polling = false;
+        rows = 0;
+    }
     while (rows != 0) {
-        // The rows that end before the next beam event and the stop time go
-        // at once, a row across either as vram_copy_in moves it.
-        uint16_t batch = m.rows_that_fit(row_time, rows);
+        // The rows that end before the next beam event, line start and the
+        // stop time go at once, a row across one as vram_copy_in moves it.
+        m.draw_started_lines();
+        uint16_t batch = m.rows_that_fit(row_time, rows, m.write_horizon());
         if (batch == 0) {
             vram_copy_in(offset, source, row_bytes);
             batch = 1;
@@ -536,11 +654,19 @@ void Machine::vram_copy_in_rows(uint16_t offset, const uint8_t* source, uint16_t
 
 void Machine::vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t bytes) {
     Impl& m = *impl_;
-    m.block(bytes / 2u, [&m, offset, destination](uint32_t i) {
+    const auto read_word = [&m, offset, destination](uint32_t i) {
         auto at = static_cast<uint16_t>(offset + 2 * i);
         destination[2 * i] = m.read_byte(at);
         destination[2 * i + 1] = m.read_byte(static_cast<uint16_t>(at + 1));
-    });
+    };
+    // Reads change nothing the scan-out shows: only the beam events and the
+    // stop time cut them.
+    if (m.run_fits(bytes / 2u)) {
+        for (uint32_t i = 0; i < bytes / 2u; ++i) read_word(i);
+        m.finish_run(bytes / 2u);
+    } else {
+        m.block(bytes / 2u, read_word);
+    }
     if (bytes & 1) {
         m.access(m.profile.vram_access);
         destination[bytes - 1] = m.read_byte(static_cast<uint16_t>(offset + bytes - 1));
@@ -555,7 +681,9 @@ void Machine::bios_set_mode(uint8_t mode) {
     // The BIOS programs the registers first, then clears the mode's memory:
     // the new timing runs while the clear takes its time.
     m.access(m.profile.instructions(instructions::kBiosModeSet));
-    if (!known || !emu::bios_set_mode(m.vga, mode)) return;
+    if (!known) return;
+    m.draw_started_lines();
+    if (!emu::bios_set_mode(m.vga, mode)) return;
     m.mode = mode;
     bios_set_cursor(m.vga, m.cursor, 0, 0);
     m.retime();
@@ -565,6 +693,7 @@ void Machine::bios_set_mode(uint8_t mode) {
 void Machine::console_write(const char* text, size_t length) {
     Impl& m = *impl_;
     if (m.mode != bios::kModeText80x25 || length == 0) return;
+    m.draw_started_lines();
     for (size_t i = 0; i < length; ++i) dos_console_put(m.vga, m.cursor, static_cast<uint8_t>(text[i]));
     m.polling = false;
     m.pass_time(static_cast<Picoseconds>(length) * m.profile.instructions(instructions::kBiosTeletype));
@@ -610,14 +739,13 @@ void Machine::set_frame_sink(FrameSink* sink) {
     Impl& m = *impl_;
     if (sink == m.sink) return;
     m.sink = sink;
-    m.scanout.abandon_frame();  // a frame begins cleanly at the next line 0
-    int line = static_cast<int>(m.beam.position(m.now).line);
-    m.schedule(m.first_event_from(line + 1));
+    m.restart_frames();
 }
 
 void Machine::set_scanout_shortcuts(bool on) {
     impl_->scanout_shortcuts = on;
     impl_->scanout.set_reuse(on);
+    impl_->restart_frames();
 }
 
 bool Machine::stop_requested() const { return impl_->stop_requested.load(std::memory_order_relaxed); }
@@ -639,6 +767,7 @@ uint8_t Machine::plane_byte(int plane, uint16_t offset) const {
     return impl_->vga.vram.plane_byte(plane, offset);
 }
 void Machine::set_plane_byte(int plane, uint16_t offset, uint8_t value) {
+    impl_->draw_started_lines();
     impl_->vga.vram.set_plane_byte(plane, offset, value);
 }
 uint8_t Machine::misc_output() const { return impl_->vga.misc.read(); }

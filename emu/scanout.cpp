@@ -60,6 +60,14 @@ bool eight_bit_graphics(const Vga& vga) {
     return (mode & ac::kEightBitColor) && (mode & ac::kGraphics);
 }
 
+// Whether [a, a + a_count) and [b, b + b_count) share an address, both
+// wrapping at 64 KB.
+bool ranges_overlap(uint16_t a, uint64_t a_count, uint16_t b, uint64_t b_count) {
+    if (a_count == 0 || b_count == 0) return false;
+    if (a_count >= VideoMemory::kPlaneSize || b_count >= VideoMemory::kPlaneSize) return true;
+    return static_cast<uint16_t>(b - a) < a_count || static_cast<uint16_t>(a - b) < b_count;
+}
+
 // The memory address the CRT controller puts out for address counter `c`.
 uint16_t memory_address(const Crtc& crtc, uint16_t c) {
     if (crtc.doubleword_mode()) return static_cast<uint16_t>(c << 2 | (c >> 14 & 3));
@@ -178,6 +186,29 @@ ScanOut::LineSetup ScanOut::line_setup(const Vga& vga) const {
     setup.max_scan_line = crtc.max_scan_line();
     setup.row_advance = static_cast<uint16_t>(2 * crtc.offset());
     return setup;
+}
+
+bool ScanOut::may_show(const Vga& vga, int first, int lines, uint16_t from, uint32_t count) const {
+    if (!in_frame_ || lines <= 0) return false;
+    const LineSetup setup = line_setup(vga);
+    switch (setup.kind) {
+        case LineKind::kBlank:
+            return false;
+        case LineKind::kText:
+        case LineKind::kAddressed:
+            return true;
+        case LineKind::kBytes:
+            break;
+    }
+    // The lines reach at most a row more than they fill; each row shows the
+    // addresses of a line and one more for panning.
+    const int lines_per_row = (setup.max_scan_line + 1) * (setup.double_scan ? 2 : 1);
+    const uint64_t rows = static_cast<uint64_t>(lines / lines_per_row) + 2;
+    const uint64_t reach = rows * setup.row_advance + static_cast<uint64_t>(frame_.width) / 4 + 1;
+    if (ranges_overlap(row_address_, reach, from, count)) return true;
+    // Below a split among them the rows start again at address 0.
+    const bool splits = setup.line_compare >= first && setup.line_compare < first + lines;
+    return splits && ranges_overlap(0, reach, from, count);
 }
 
 void ScanOut::render_lines(int first, int last, const Vga& vga) {

@@ -57,6 +57,11 @@ public:
     // nothing written in between: each is drawn as the beam reaches it, from
     // the registers, memory and DAC as they are now.
     void render_lines(int first, int last, const Vga& vga);
+    // Whether `lines` lines from `first` on, the next ones to draw, may show
+    // video memory at [from, from + count) (wrapping at 64 KB) with the
+    // registers as they are: never for blank lines, always for text and word
+    // or doubleword addressing, whose addresses are not followed here.
+    bool may_show(const Vga& vga, int first, int lines, uint16_t from, uint32_t count) const;
     // Start of vertical retrace: finishes the frame (if one was begun) and
     // hands it to the sink, and latches the start address for the next one.
     void vertical_retrace(const Vga& vga, Picoseconds time, uint64_t number, FrameSink* sink);

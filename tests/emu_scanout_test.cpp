@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "emu/machine.h"
+#include "platform/emu/runtime.h"
+#include "show/show.h"
 #include "tests/support/emu_modes.h"
 
 namespace {
@@ -380,6 +382,231 @@ TEST(ScanOut, NoSinkNoFramesButTheCountGoesOn) {
     uint64_t before = m.frames_completed();
     m.advance(1'000'000'000'000LL);  // one second
     EXPECT_NEAR(static_cast<double>(m.frames_completed() - before), 70.086, 1.0);
+}
+
+// --- The scan-out's shortcuts against the plain scan-out ----------------------
+//
+// With the shortcuts on, lines are drawn in runs when something they may show
+// is about to change, kept from the frame before, or copied from the line
+// above; the plain scan-out draws every line at its own start from memory.
+// Each case does its writes on both at the same virtual times, around the
+// beam (most between the two scan lines of a row), and every frame must
+// come out the same.
+
+// Moves the clock to `into` past the start of scan line `line`.
+void go_to_line(Machine& m, int line, Picoseconds into = 0) {
+    while (m.scan_line() == line) m.advance(1'000'000);
+    while (m.scan_line() != line) m.advance(1'000'000);
+    m.advance(into);
+}
+
+constexpr uint16_t kScreenRow30 = 94 * kRowBytes;  // memory row 94: screen row 30, lines 60 and 61
+constexpr Picoseconds kMidLine = 12'000'000;       // 12 us into a line of 31.8 us
+
+struct ShortcutCase {
+    const char* name;
+    void (*act)(Machine& m);
+};
+
+const ShortcutCase kShortcutCases[] = {
+    {"DAC written between a row's two scan lines",
+     [](Machine& m) {
+         go_to_line(m, 60, kMidLine);
+         m.out8(kDacWrite, 95);  // memory row 94's colour
+         for (uint8_t v : {63, 0, 0}) m.out8(kDacData, v);
+     }},
+    {"a fade: the DAC rewritten over the whole frame",
+     [](Machine& m) {
+         m.out8(kDacWrite, 0);
+         for (int i = 0; i < 256 * 3; ++i) m.out8(kDacData, static_cast<uint8_t>(i * 7));
+     }},
+    {"pel panning written between a row's two scan lines",
+     [](Machine& m) {
+         go_to_line(m, 60, kMidLine);
+         write_attribute(m, 0x13, 2);
+     }},
+    {"line compare on the second and then the first scan line of a row",
+     [](Machine& m) {
+         go_to_line(m, 10);
+         set_line_compare(m, 101);
+         wait_for_retrace(m);
+         go_to_line(m, 10);
+         set_line_compare(m, 100);
+     }},
+    {"line compare moved above the beam and below it mid-frame",
+     [](Machine& m) {
+         go_to_line(m, 150);
+         set_line_compare(m, 120);
+         go_to_line(m, 200);
+         set_line_compare(m, 301);
+     }},
+    {"start address, offset and maximum scan line written mid-frame",
+     [](Machine& m) {
+         go_to_line(m, 99, kMidLine);
+         set_start(m, 3 * kRowBytes + 1);
+         crtc(m, 0x13, 0x50);
+         go_to_line(m, 201, kMidLine);
+         crtc(m, 0x09, static_cast<uint8_t>((m.crtc_reg(0x09) & ~0x1F) | 3));
+     }},
+    {"a byte and a word written between a row's two scan lines",
+     [](Machine& m) {
+         go_to_line(m, 60, kMidLine);
+         m.vram_write8(kScreenRow30 + 7, 0xE1);
+         go_to_line(m, 62, kMidLine);
+         m.vram_write16(kScreenRow30 + kRowBytes + 30, 0xE3E2);
+     }},
+    {"memory ahead of the beam, behind it and in the split area",
+     [](Machine& m) {
+         go_to_line(m, 60, kMidLine);
+         m.vram_write8(kScreenRow30 + 4 * kRowBytes, 0xE4);
+         m.vram_write8(kScreenRow30 - 4 * kRowBytes, 0xE5);
+         go_to_line(m, 301, kMidLine);
+         m.vram_write8(14 * kRowBytes + 9, 0xE6);  // split row 14: lines 301 and 302
+     }},
+    {"bitmap rows drawn across the beam, one plane",
+     [](Machine& m) {
+         const uint8_t rows[2 * 30] = {0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xEC, 0xED, 0xEE};
+         m.out16(kSeq, 0x0402);
+         for (int line : {56, 60, 63}) {
+             go_to_line(m, line, kMidLine);
+             m.vram_copy_in_rows(kScreenRow30 - 2 * kRowBytes + line, rows, 2, 30, kRowBytes);
+         }
+         m.out16(kSeq, 0x0F02);
+     }},
+    {"block moves and fills racing the beam",
+     [](Machine& m) {
+         std::vector<uint8_t> bytes(3001);
+         for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(0x40 + i % 50);
+         go_to_line(m, 59, kMidLine);
+         m.vram_copy_in(kScreenRow30 - kRowBytes, bytes.data(), static_cast<uint16_t>(bytes.size()));
+         go_to_line(m, 90);
+         m.vram_fill16(kScreenRow30 + 14 * kRowBytes, 0xEFF0, 2000);
+         std::vector<uint8_t> out(999);
+         m.vram_copy_out(out.data(), kScreenRow30, static_cast<uint16_t>(out.size()));
+     }},
+    {"the host's own write between a row's two scan lines",
+     [](Machine& m) {
+         go_to_line(m, 60, kMidLine);
+         m.set_plane_byte(2, kScreenRow30 + 11, 0xF1);
+     }},
+    {"chain-4 writes while the CRT controller counts bytes",
+     [](Machine& m) {
+         m.out16(kSeq, 0x0E04);
+         for (uint16_t a = 0; a < 8; ++a) {
+             go_to_line(m, 60 + 2 * a, kMidLine);
+             m.vram_write8(static_cast<uint16_t>(kScreenRow30 + a * kRowBytes + a * 4 + 3), 0xF2);
+         }
+         m.out16(kSeq, 0x0604);
+     }},
+    {"screen off, palette address source off, and back, mid-frame",
+     [](Machine& m) {
+         go_to_line(m, 100, kMidLine);
+         m.out16(kSeq, 0x2101);
+         m.vram_write8(kScreenRow30 + 20 * kRowBytes, 0xF3);
+         go_to_line(m, 140, kMidLine);
+         m.out16(kSeq, 0x0101);
+         go_to_line(m, 180, kMidLine);
+         m.in8(kStatus);
+         m.out8(kAttr, 0x00);
+         go_to_line(m, 220, kMidLine);
+         m.in8(kStatus);
+         m.out8(kAttr, 0x20);
+     }},
+    {"the line made longer and the dot clock changed mid-frame",
+     [](Machine& m) {
+         // Line 60 now ends about 29 us after the write, not 20 us: what is
+         // written 22 us after it still shows on line 61.
+         go_to_line(m, 60, kMidLine);
+         crtc(m, 0x00, 0x7F);
+         m.advance(22'000'000);
+         write_attribute(m, 0x13, 0);
+         m.vram_write8(kScreenRow30 + 9, 0xF4);
+         crtc(m, 0x00, 0x5F);
+         go_to_line(m, 100, kMidLine);
+         m.out8(kMisc, 0xE7);
+         m.vram_write8(kScreenRow30 + 40 * kRowBytes, 0xF5);
+         go_to_line(m, 200, kMidLine);
+         m.out8(kMisc, 0xE3);
+     }},
+    {"the text mode set mid-frame, then text written to the console",
+     [](Machine& m) {
+         go_to_line(m, 100, kMidLine);
+         m.bios_set_mode(0x03);
+         wait_for_retrace(m);
+         go_to_line(m, 100, kMidLine);
+         const char text[] = "Lines drawn late show what was there.";
+         m.console_write(text, sizeof text - 1);
+     }},
+};
+
+void expect_same_frames(const char* name, const Collect& fast, const Collect& plain) {
+    ASSERT_EQ(fast.frames.size(), plain.frames.size()) << name;
+    for (size_t f = 0; f < fast.frames.size(); ++f) {
+        const Frame& a = fast.frames[f];
+        const Frame& b = plain.frames[f];
+        ASSERT_EQ(a.width, b.width) << name << ", frame " << f;
+        ASSERT_EQ(a.pixels.size(), b.pixels.size()) << name << ", frame " << f;
+        for (int line = 0; line < a.lines; ++line) {
+            const size_t at = static_cast<size_t>(line) * a.width;
+            ASSERT_TRUE(std::equal(a.pixels.begin() + at, a.pixels.begin() + at + a.width, b.pixels.begin() + at))
+                << name << ", frame " << f << ", line " << line;
+            ASSERT_EQ(a.palettes[a.line_palette[line]], b.palettes[b.line_palette[line]])
+                << name << ", frame " << f << ", line " << line;
+        }
+    }
+}
+
+TEST(ScanOut, ShortcutsGiveThePlainScanOutsFrames) {
+    for (const ShortcutCase& c : kShortcutCases) {
+        Machine fast, plain;
+        Collect fast_frames, plain_frames;
+        plain.set_scanout_shortcuts(false);
+        for (Machine* m : {&fast, &plain}) {
+            set_unchained_mode(*m, 0xE3, kShowMode);
+            fill_rows(*m, 260);
+            write_attribute(*m, 0x10, 0x61);
+            set_line_compare(*m, 272);
+            set_start(*m, 64 * kRowBytes);
+        }
+        fast.set_frame_sink(&fast_frames);
+        plain.set_frame_sink(&plain_frames);
+        for (Machine* m : {&fast, &plain}) {
+            wait_for_retrace(*m);
+            wait_for_retrace(*m);  // a frame drawn before: lines may be kept from it
+            c.act(*m);
+            wait_for_retrace(*m);
+            wait_for_retrace(*m);
+        }
+        EXPECT_EQ(fast.now(), plain.now()) << c.name;
+        expect_same_frames(c.name, fast_frames, plain_frames);
+    }
+}
+
+// The show itself: letters drawn while the beam passes, the scroll, the fade-in.
+TEST(ScanOut, ShortcutsGiveThePlainScanOutsFramesOfTheShow) {
+    struct Hashes : emu::FrameSink {
+        void on_frame(const Frame& f) override {
+            uint64_t h = 0xcbf29ce484222325ULL;
+            for (int line = 0; line < f.lines; ++line) {
+                for (int x = 0; x < f.width; ++x) h = (h ^ f.pixels[static_cast<size_t>(line) * f.width + x]) * 0x100000001b3ULL;
+                for (uint8_t v : f.palettes[f.line_palette[line]]) h = (h ^ v) * 0x100000001b3ULL;
+            }
+            hashes.push_back(h);
+        }
+        std::vector<uint64_t> hashes;
+    };
+    Hashes fast_frames, plain_frames;
+    for (bool shortcuts : {true, false}) {
+        Machine m;
+        EmuRuntime runtime;
+        runtime.capture_output(true);
+        m.set_scanout_shortcuts(shortcuts);
+        m.set_frame_sink(shortcuts ? &fast_frames : &plain_frames);
+        m.stop_at(5 * emu::kPicosecondsPerSecond);
+        run_program(m, runtime, show_main);
+    }
+    ASSERT_GT(fast_frames.hashes.size(), 300u);
+    EXPECT_EQ(fast_frames.hashes, plain_frames.hashes);
 }
 
 struct ModeCase {
