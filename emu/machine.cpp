@@ -334,7 +334,10 @@ bool Machine::Impl::shapes_picture(uint16_t port) const {
 }
 
 void Machine::Impl::write_port(uint16_t port, uint8_t value) {
-    if (shapes_picture(port)) draw_started_lines();
+    if (shapes_picture(port)) {
+        draw_started_lines();
+        scanout.registers_changed();
+    }
     switch (port) {
         case port::kAttributeWrite:
             vga.ac.write(value);
@@ -683,6 +686,7 @@ void Machine::bios_set_mode(uint8_t mode) {
     m.access(m.profile.instructions(instructions::kBiosModeSet));
     if (!known) return;
     m.draw_started_lines();
+    m.scanout.registers_changed();
     if (!emu::bios_set_mode(m.vga, mode)) return;
     m.mode = mode;
     bios_set_cursor(m.vga, m.cursor, 0, 0);

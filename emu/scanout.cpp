@@ -1,6 +1,7 @@
 #include "emu/scanout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "emu/display_timing.h"
@@ -167,7 +168,15 @@ void ScanOut::fetch_text_line(uint8_t* out, const Vga& vga, int pan) const {
     }
 }
 
-ScanOut::LineSetup ScanOut::line_setup(const Vga& vga) const {
+const ScanOut::LineSetup& ScanOut::line_setup(const Vga& vga) const {
+    if (!setup_valid_) {
+        setup_ = read_line_setup(vga);
+        setup_valid_ = true;
+    }
+    return setup_;
+}
+
+ScanOut::LineSetup ScanOut::read_line_setup(const Vga& vga) {
     const Crtc& crtc = vga.crtc;
     LineSetup setup;
     const bool text = text_mode(vga);
@@ -185,12 +194,14 @@ ScanOut::LineSetup ScanOut::line_setup(const Vga& vga) const {
     setup.double_scan = crtc.double_scan();
     setup.max_scan_line = crtc.max_scan_line();
     setup.row_advance = static_cast<uint16_t>(2 * crtc.offset());
+    const int row_lines = (setup.max_scan_line + 1) * (setup.double_scan ? 2 : 1);
+    setup.row_lines_shift = std::has_single_bit(static_cast<unsigned>(row_lines)) ? std::countr_zero(static_cast<unsigned>(row_lines)) : -1;
     return setup;
 }
 
 bool ScanOut::may_show(const Vga& vga, int first, int lines, uint16_t from, uint32_t count) const {
     if (!in_frame_ || lines <= 0) return false;
-    const LineSetup setup = line_setup(vga);
+    const LineSetup& setup = line_setup(vga);
     switch (setup.kind) {
         case LineKind::kBlank:
             return false;
@@ -202,8 +213,7 @@ bool ScanOut::may_show(const Vga& vga, int first, int lines, uint16_t from, uint
     }
     // The lines reach at most a row more than they fill; each row shows the
     // addresses of a line and one more for panning.
-    const int lines_per_row = (setup.max_scan_line + 1) * (setup.double_scan ? 2 : 1);
-    const uint64_t rows = static_cast<uint64_t>(lines / lines_per_row) + 2;
+    const uint64_t rows = (setup.row_lines_shift >= 0 ? lines >> setup.row_lines_shift : lines) + 2;
     const uint64_t reach = rows * setup.row_advance + static_cast<uint64_t>(frame_.width) / 4 + 1;
     if (ranges_overlap(row_address_, reach, from, count)) return true;
     // Below a split among them the rows start again at address 0.
@@ -219,7 +229,7 @@ void ScanOut::render_lines(int first, int last, const Vga& vga) {
     const bool same_palette = palette_count_ > 0 && vga.dac.version() == palette_version_;
     const uint16_t palette = same_palette ? static_cast<uint16_t>(palette_count_ - 1) : take_palette(vga);
     std::fill(frame_.line_palette.begin() + first, frame_.line_palette.begin() + last + 1, palette);
-    const LineSetup setup = line_setup(vga);
+    const LineSetup& setup = line_setup(vga);
     for (int line = first; line <= last; ++line) {
         draw_line(line, setup, vga);
         advance_row_scan(line, setup);

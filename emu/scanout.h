@@ -71,6 +71,9 @@ public:
     // before or copied from the line above (the plain scan-out, to check
     // the shortcuts against).
     void set_reuse(bool on) { reuse_ = on; }
+    // A register the lines depend on (CRT controller, attribute controller,
+    // sequencer clocking mode) may have been written.
+    void registers_changed() { setup_valid_ = false; }
 
 private:
     // What the registers say about every line of a run.
@@ -84,8 +87,11 @@ private:
         bool double_scan = false;
         int max_scan_line = 0;
         uint16_t row_advance = 0;  // addresses from one row to the next
+        int row_lines_shift = 0;   // log2 of the scan lines a row takes, or -1 when not a power of two
     };
-    LineSetup line_setup(const Vga& vga) const;
+    // Read from the registers once after each change.
+    const LineSetup& line_setup(const Vga& vga) const;
+    static LineSetup read_line_setup(const Vga& vga);
     void draw_line(int line, const LineSetup& setup, const Vga& vga);
     void advance_row_scan(int line, const LineSetup& setup);
     void fetch_line(uint8_t* out, const Vga& vga, int pan_pixels) const;
@@ -119,6 +125,8 @@ private:
     uint64_t palette_version_ = 0;
     int palette_count_ = 0;
     bool reuse_ = true;
+    mutable LineSetup setup_;
+    mutable bool setup_valid_ = false;
 };
 
 }  // namespace emu

@@ -115,12 +115,15 @@ private:
     }
     // The blocks of `count` addresses from `address` take the current generation.
     void stamp_run(uint16_t address, uint32_t count) {
-        unsigned block = address >> kBlockShift;
+        const unsigned first = address >> kBlockShift;
         const unsigned last = static_cast<uint16_t>(address + count - 1) >> kBlockShift;
-        block_stamps_[block] = generation_;
-        while (block != last) {
-            block = (block + 1) % kBlocks;
-            block_stamps_[block] = generation_;
+        if (count >= kPlaneSize) {
+            block_stamps_.fill(generation_);
+        } else if (first <= last) {
+            std::fill(&block_stamps_[first], &block_stamps_[last] + 1, generation_);
+        } else {  // across the end of the 64 KB
+            std::fill(&block_stamps_[first], block_stamps_.end(), generation_);
+            std::fill(block_stamps_.begin(), &block_stamps_[last] + 1, generation_);
         }
     }
 
