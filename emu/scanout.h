@@ -1,9 +1,10 @@
 // Scan-out: turns video memory into emu::Frame one scan line at a time, as
 // the CRT controller and attribute controller fetch and shift it.
 //
-// Each displayed line is produced at the moment the beam starts it, from the
-// registers and memory as they are then (so a register written during line n
-// shows from line n + 1). Emulated, per line:
+// Each displayed line shows the registers and memory as they were when the
+// beam started it (so a register written during line n shows from line
+// n + 1); the machine draws it then or later, in a run of lines, as long as
+// nothing it shows has changed since. Emulated, per line:
 // - the start address, latched at the start of vertical retrace for the next
 //   frame;
 // - the row-scan counter: each row is shown on maximum scan line (09h bits
