@@ -291,12 +291,19 @@ int run_window(const Options& options) {
     }
     if (options.stats) session.print_stats(stderr);
 
+    if (loss_guard.connection_lost()) {
+        // Nothing of the window is left on the display to take down. SDL's
+        // teardown would hide the window first and wait for the display to
+        // confirm it, a wait that never ends on a connection that is gone;
+        // the process ends instead, which frees the rest.
+        (void)renderer.release();
+        (void)window.release();
+        std::fprintf(stderr, "scroller: the connection to the display was closed from outside\n");
+        return ShowSession::exit_status(result);
+    }
     renderer.reset();
     window.reset();
     SDL_Quit();
-    if (loss_guard.connection_lost()) {
-        std::fprintf(stderr, "scroller: the connection to the display was closed from outside\n");
-    }
     return ShowSession::exit_status(result);
 }
 
