@@ -9,7 +9,7 @@ ASAN_BUILD := build-asan
 
 HOST_PACKAGES := build-essential cmake pkg-config googletest libgtest-dev libgmock-dev \
                  libbenchmark-dev libsdl2-dev libpng-dev libgif-dev ffmpeg \
-                 zlib1g-dev console-setup-linux libx11-dev
+                 zlib1g-dev console-setup-linux libx11-dev xvfb
 DOS_PACKAGES := clang lld dosbox
 WEB_BUILD := build-web
 WEB_PACKAGES := emscripten
