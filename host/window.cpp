@@ -64,7 +64,8 @@ public:
         last_frame_ = frame;
         update_texture(frame);
         wait_until(pacer_.due(frame.time, FramePacer::Clock::now()));
-        if (needs_present_) present();
+        // Not into a window closed or gone while waiting.
+        if (needs_present_ && !closed_) present();
         handle_events(0);
     }
 
