@@ -103,11 +103,12 @@ public:
     // Why the server is not running.
     std::string failure() {
         if (timed_out_) return "it did not take connections within " + std::to_string(kDisplayStartLimit.count()) + " s";
-        std::string said = read_file(log_);
-        if (server_.ended() && WIFEXITED(server_.status()) && WEXITSTATUS(server_.status()) == 127) {
+        // The pipe closes as the server ends: give it time to be reaped.
+        if (!server_.wait_for(kDisplayStopLimit)) return "Xvfb told no display number: " + read_file(log_);
+        if (WIFEXITED(server_.status()) && WEXITSTATUS(server_.status()) == 127) {
             return "Xvfb could not be run (the xvfb package installs it)";
         }
-        return "Xvfb ended (" + describe_wait_status(server_.status()) + "): " + said;
+        return "Xvfb ended (" + describe_wait_status(server_.status()) + "): " + read_file(log_);
     }
 
 private:
