@@ -307,6 +307,23 @@ struct Machine::Impl {
         if (room < each) return 0;
         return static_cast<uint16_t>(room / each);
     }
+    // The usual case of a bitmap plane: all rows end before the next beam
+    // event and the stop time, on no line the beam starts meanwhile. The
+    // addresses from the first row's start to the last row's end hold them.
+    bool rows_fit(uint16_t offset, uint16_t row_bytes, uint16_t rows, uint16_t stride, Picoseconds row_time) {
+        const auto span = static_cast<uint32_t>(
+            std::min<uint64_t>(static_cast<uint64_t>(rows - 1) * stride + row_bytes, VideoMemory::kPlaneSize));
+        return rows != 0 && rows_that_fit(row_time, rows, next_event) == rows &&
+               !write_may_show(offset, span, now + row_time * rows);
+    }
+    // Rows that fit, each taking `row_time`.
+    void write_rows(uint16_t offset, const uint8_t* source, uint16_t row_bytes, uint16_t rows, uint16_t stride,
+                    Picoseconds row_time) {
+        record_vram_rows(offset, row_bytes, rows, stride, row_time);
+        vga.vram.cpu_write_rows(offset, source, row_bytes, rows, stride, vga.seq);
+        now += row_time * rows;
+        polling = false;
+    }
     void finish_run(uint32_t units) {
         now += static_cast<Picoseconds>(units) * profile.vram_access;
         polling = false;
@@ -621,17 +638,8 @@ void Machine::vram_copy_in_rows(uint16_t offset, const uint8_t* source, uint16_t
     // Each row is a block move (vram_copy_in); the plane's own code follows.
     const Picoseconds row_time = (row_bytes / 2u + (row_bytes & 1u)) * m.profile.vram_access +
                                  m.profile.instructions(instructions::kBlockMove);
-    // The usual case: all rows before the next beam event and the stop time,
-    // on no line the beam starts meanwhile. The addresses from the first
-    // row's start to the last row's end hold them all.
-    const uint32_t span = static_cast<uint32_t>(std::min<uint64_t>(
-        static_cast<uint64_t>(rows - 1) * stride + row_bytes, VideoMemory::kPlaneSize));
-    if (rows != 0 && m.rows_that_fit(row_time, rows, m.next_event) == rows &&
-        !m.write_may_show(offset, span, m.now + row_time * rows)) [[likely]] {
-        m.record_vram_rows(offset, row_bytes, rows, stride, row_time);
-        m.vga.vram.cpu_write_rows(offset, source, row_bytes, rows, stride, m.vga.seq);
-        m.now += row_time * rows;
-        m.polling = false;
+    if (m.rows_fit(offset, row_bytes, rows, stride, row_time)) [[likely]] {
+        m.write_rows(offset, source, row_bytes, rows, stride, row_time);
         rows = 0;
     }
     while (rows != 0) {
@@ -643,10 +651,7 @@ void Machine::vram_copy_in_rows(uint16_t offset, const uint8_t* source, uint16_t
             vram_copy_in(offset, source, row_bytes);
             batch = 1;
         } else {
-            m.record_vram_rows(offset, row_bytes, batch, stride, row_time);
-            m.vga.vram.cpu_write_rows(offset, source, row_bytes, batch, stride, m.vga.seq);
-            m.now += row_time * batch;
-            m.polling = false;
+            m.write_rows(offset, source, row_bytes, batch, stride, row_time);
         }
         rows = static_cast<uint16_t>(rows - batch);
         source += static_cast<size_t>(row_bytes) * batch;
