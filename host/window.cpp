@@ -64,8 +64,13 @@ public:
         last_frame_ = frame;
         update_texture(frame);
         wait_until(pacer_.due(frame.time, FramePacer::Clock::now()));
-        // Not into a window closed or gone while waiting.
-        if (needs_present_ && !closed_) present();
+        // Not into a window closed or gone while waiting. Asked first (one
+        // round trip a picture): Mesa's software OpenGL may crash when the
+        // window it sends a picture to is no longer there.
+        if (needs_present_ && !closed_) {
+            loss_guard_.check();
+            if (!closed_) present();
+        }
         handle_events(0);
     }
 
