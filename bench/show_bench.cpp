@@ -2,6 +2,7 @@
 // a discarding sink: virtual seconds per wall second ("virtual/wall").
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdlib>
@@ -35,9 +36,12 @@ struct Discard : emu::FrameSink {
 // Argument 1: every refresh scanned out (the measure that counts); 0: no
 // frame sink, to show what the scan-out adds. "virtual/cpu" uses the
 // process's processor time, steadier than wall time on a shared machine.
+// A whole show takes a fraction of a second, where one busy moment of a
+// shared machine weighs much: five shows, the ratios over all five and the
+// best one's ("best virtual/wall").
 void BM_WholeShow(benchmark::State& state) {
     const bool scan_out = state.range(0) != 0;
-    double virtual_seconds = 0, wall = 0, cpu = 0, frames = 0;
+    double virtual_seconds = 0, wall = 0, cpu = 0, frames = 0, best = 0;
     for (auto _ : state) {
         emu::Machine machine;
         EmuRuntime runtime;
@@ -49,16 +53,20 @@ void BM_WholeShow(benchmark::State& state) {
         const std::clock_t cpu_start = std::clock();
         const auto start = std::chrono::steady_clock::now();
         ProgramResult result = run_program(machine, runtime, show_main);
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double this_wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         cpu += static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
         if (result.stopped) state.SkipWithError("the show did not end after the key");
-        virtual_seconds += static_cast<double>(machine.now()) / 1e12;
+        const double this_virtual = static_cast<double>(machine.now()) / 1e12;
+        best = std::max(best, this_virtual / this_wall);
+        wall += this_wall;
+        virtual_seconds += this_virtual;
         frames += static_cast<double>(sink.frames);
     }
     state.counters["virtual/wall"] = virtual_seconds / wall;
     state.counters["virtual/cpu"] = virtual_seconds / cpu;
+    state.counters["best virtual/wall"] = best;
     state.counters["refreshes"] = frames / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_WholeShow)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_WholeShow)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(5);
 
 }  // namespace
