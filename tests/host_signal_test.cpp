@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/child_process.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -74,27 +76,38 @@ protected:
         std::string out;
     };
 
+    // The show ends within a second or two of the signal; a minute is a
+    // limit that only a program that does not stop reaches.
+    static constexpr auto kEndLimit = std::chrono::seconds(60);
+
     Outcome interrupt(const std::string& file, int signal_number, bool to_group) {
         const fs::path recording = dir_ / file;
         const fs::path out = dir_ / "stdout.txt";
-        const pid_t child = fork();
-        if (child == 0) {
+        host_test::ChildProcess child([&] {
             setpgid(0, 0);
             std::freopen(out.c_str(), "w", stdout);
             std::freopen("/dev/null", "w", stderr);
             execl(SCROLLER_BINARY, SCROLLER_BINARY, "--record", recording.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+            return 127;
+        });
         Outcome outcome;
-        if (child < 0) return outcome;
-        setpgid(child, child);
+        if (!child.started()) {
+            ADD_FAILURE() << "could not start the program";
+            return outcome;
+        }
+        setpgid(child.pid(), child.pid());
         // Wait for the temporary file, then let the show run a little before the signal.
         for (int i = 0; i < 3000 && !recording_started(dir_, "stdout.txt"); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EXPECT_EQ(to_group ? killpg(child, signal_number) : kill(child, signal_number), 0);
-        EXPECT_EQ(waitpid(child, &outcome.wait_status, 0), child);
+        EXPECT_EQ(to_group ? killpg(child.pid(), signal_number) : kill(child.pid(), signal_number), 0);
+        if (!child.wait_for(kEndLimit)) {
+            ADD_FAILURE() << "the program did not end within 60 s of the signal";
+            killpg(child.pid(), SIGKILL);
+            child.kill_now();
+        }
+        outcome.wait_status = child.status();
         outcome.out = read_file(out);
         return outcome;
     }
