@@ -327,8 +327,8 @@ private:
 
     // x264's fastest analysis with what pays on these pictures turned back on.
     // The show makes a picture a refresh, most of it unchanged and the rest
-    // letters moving a few pixels, where the beam catches some letters of the
-    // line drawn and others not yet:
+    // letters moving a few pixels; the beam catches the line half drawn on
+    // one refresh and half erased on the next:
     // - B pictures (with x264's choice of where) and the macroblock tree over
     //   ten pictures ahead: pictures that come back every second refresh and
     //   the still backdrop then cost very few bits;
