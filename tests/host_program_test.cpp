@@ -16,8 +16,11 @@
 #include "host/options.h"
 #include "host/program.h"
 #include "host/session.h"
+#include "tests/support/read_file.h"
 
 namespace {
+
+using host_test::read_file;
 
 namespace fs = std::filesystem;
 
@@ -55,13 +58,6 @@ Stats stats_of(const std::string& err) {
     std::sscanf(err.c_str() + number, ", %lf", &s.virtual_seconds);
     s.scanned_out = err.substr(line, number - line).find("scanned out") != std::string::npos;
     return s;
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Keeps an environment variable unset for a test's duration.
@@ -114,7 +110,7 @@ TEST(HostProgram, AFailedWriteOfStandardOutputIsAFailure) {
         int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1);
-        std::string message = read_text(err);
+        std::string message = read_file(err);
         EXPECT_EQ(message.rfind("scroller: standard output: ", 0), 0u) << message;
         EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
     }

@@ -17,10 +17,13 @@
 #include <thread>
 
 #include "tests/support/child_process.h"
+#include "tests/support/read_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using host_test::read_file;
 
 // True once `dir` holds a file other than `except`: the recording's temporary file.
 bool recording_started(const fs::path& dir, const std::string& except) {
@@ -28,13 +31,6 @@ bool recording_started(const fs::path& dir, const std::string& except) {
         if (entry.path().filename() != except) return true;
     }
     return false;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 int count_files(const fs::path& dir) {

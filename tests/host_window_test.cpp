@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "tests/support/child_process.h"
+#include "tests/support/read_file.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with GoogleTest's names.
 #include <X11/Xlib.h>
@@ -32,6 +33,7 @@ namespace fs = std::filesystem;
 using host_test::ChildProcess;
 using host_test::describe_wait_status;
 using host_test::LimitedPipe;
+using host_test::read_file;
 using namespace std::chrono_literals;
 
 namespace {
@@ -64,13 +66,6 @@ struct Case {
 
 // For GoogleTest's messages.
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // An Xvfb server on a display number it picks itself and tells through a
 // pipe. It does not reset when its last client leaves, so that the program
