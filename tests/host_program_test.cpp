@@ -17,10 +17,13 @@
 #include "host/program.h"
 #include "host/session.h"
 #include "tests/support/read_file.h"
+#include "tests/support/read_png.h"
 
 namespace {
 
+using host_test::DecodedPng;
 using host_test::read_file;
+using host_test::read_png;
 
 namespace fs = std::filesystem;
 
@@ -192,14 +195,11 @@ protected:
 TEST_F(HostProgramFiles, ScreenshotAtATimeShowsTheBackdrop) {
     ProgramRun r = run({"--screenshot", path("shot.png"), "--at", "2"});
     ASSERT_EQ(r.status, 0) << r.err;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, path("shot.png").c_str()));
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-    EXPECT_EQ(image.width, 320u);
-    EXPECT_EQ(image.height, 200u);
+    DecodedPng png = read_png(path("shot.png"), PNG_FORMAT_RGB);
+    ASSERT_NE(png.width, 0);
+    const std::vector<uint8_t>& rgb = png.pixels;
+    EXPECT_EQ(png.width, 320);
+    EXPECT_EQ(png.height, 200);
     long lit_bottom = 0;
     for (size_t i = 136 * 320 * 3; i < rgb.size(); ++i) lit_bottom += rgb[i] != 0;
     EXPECT_GT(lit_bottom, 1000);
@@ -235,14 +235,11 @@ TEST_F(HostProgramFiles, AScreenshotAfterTheShowIsTheTextScreenWithTheBanner) {
         SCOPED_TRACE(at);
         ProgramRun r = run({"--screenshot", path("text.png"), "--at", at, "--key-at", "0"});
         ASSERT_EQ(r.status, 0) << r.err;
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        ASSERT_TRUE(png_image_begin_read_from_file(&image, path("text.png").c_str()));
-        image.format = PNG_FORMAT_GRAY;
-        std::vector<uint8_t> grey(PNG_IMAGE_SIZE(image));
-        ASSERT_TRUE(png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr));
-        EXPECT_EQ(image.width, 720u);
-        EXPECT_EQ(image.height, 400u);
+        DecodedPng png = read_png(path("text.png"), PNG_FORMAT_GRAY);
+        ASSERT_NE(png.width, 0);
+        const std::vector<uint8_t>& grey = png.pixels;
+        EXPECT_EQ(png.width, 720);
+        EXPECT_EQ(png.height, 400);
         long first_row = 0, bottom = 0;
         for (size_t i = 0; i < 16 * 720; ++i) first_row += grey[i] != 0;
         for (size_t i = 200 * 720; i < grey.size(); ++i) bottom += grey[i] != 0;

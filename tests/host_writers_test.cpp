@@ -22,8 +22,12 @@
 #include "host/image.h"
 #include "host/recorder.h"
 #include "host/yuv.h"
+#include "tests/support/read_png.h"
 
 namespace {
+
+using host_test::DecodedPng;
+using host_test::read_png;
 
 namespace fs = std::filesystem;
 
@@ -92,25 +96,6 @@ protected:
 
     fs::path dir_;
 };
-
-struct DecodedPng {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-DecodedPng read_png(const std::string& path) {
-    DecodedPng out;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
-    image.format = PNG_FORMAT_RGB;
-    out.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return DecodedPng{};
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-    return out;
-}
 
 // --- Pictures -------------------------------------------------------------------
 
@@ -183,13 +168,13 @@ TEST_F(HostPng, RoundTripKeepsSizeAndDacColours) {
     ASSERT_EQ(png.width, 320);
     ASSERT_EQ(png.height, 200);
     for (int i = 0; i < 4; ++i) {
-        for (int c = 0; c < 3; ++c) EXPECT_EQ(png.rgb[i * 3 + c], eight[i]) << "entry " << i;
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(png.pixels[i * 3 + c], eight[i]) << "entry " << i;
     }
-    const uint8_t* red = &png.rgb[(10 * 320 + 100) * 3];
+    const uint8_t* red = &png.pixels[(10 * 320 + 100) * 3];
     EXPECT_EQ(red[0], 255);
     EXPECT_EQ(red[1], 0);
     EXPECT_EQ(red[2], 0);
-    const uint8_t* blue = &png.rgb[(199 * 320 + 319) * 3];
+    const uint8_t* blue = &png.pixels[(199 * 320 + 319) * 3];
     EXPECT_EQ(blue[2], (17 << 2) | (17 >> 4));
     EXPECT_EQ(files(), std::vector<std::string>{"shot.png"});
 }
@@ -430,7 +415,7 @@ TEST_F(HostFolder, OnePngPerRefreshNumberedFromZero) {
     EXPECT_EQ(last.width, 8);
     EXPECT_EQ(last.height, 12);  // --scanlines
     emu::RgbImage expected = host::frame_picture(simple_frame(102, 2), true);
-    EXPECT_EQ(last.rgb, expected.rgb);
+    EXPECT_EQ(last.pixels, expected.rgb);
 }
 
 TEST_F(HostFolder, EachPictureKeepsItsOwnSize) {
@@ -462,7 +447,7 @@ TEST_F(HostFolder, IndexedPicturesWithTheDacOfTheirRefresh) {
         EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_COLORMAP) << "not an indexed PNG";
         EXPECT_EQ(image.colormap_entries, 256u);
         png_image_free(&image);
-        EXPECT_EQ(read_png(file).rgb, host::frame_picture(frames[n], false).rgb);
+        EXPECT_EQ(read_png(file).pixels, host::frame_picture(frames[n], false).rgb);
     }
     auto bytes = [&](int n) {
         std::ifstream in(path(host::folder_frame_name(n)), std::ios::binary);
