@@ -37,7 +37,7 @@ Buffer planar_bitmap(uint8_t plane_row_bytes, uint8_t height, uint8_t seed) {
 
 // --- Conversions ------------------------------------------------------------------
 
-TEST(MxBitmapConversion, SortsColumnsIntoPlanes) {
+TEST(DisplayBitmapConversion, SortsColumnsIntoPlanes) {
     // 8x2: row 0 a0..a7 = 10..17, row 1 b0..b7 = 20..27.
     Buffer linear(16);
     linear.bytes = {8, 2, 10, 11, 12, 13, 14, 15, 16, 17, 20, 21, 22, 23, 24, 25, 26, 27};
@@ -48,7 +48,7 @@ TEST(MxBitmapConversion, SortsColumnsIntoPlanes) {
     EXPECT_EQ(planar.bytes, expected);
 }
 
-TEST(MxBitmapConversion, LetterRoundTripsThrough98Bytes) {
+TEST(DisplayBitmapConversion, LetterRoundTripsThrough98Bytes) {
     Buffer letter = linear_bitmap(8, 12, 5);
     ASSERT_EQ(letter.bytes.size(), 98u);
     Buffer planar(96), back(96);
@@ -67,9 +67,9 @@ struct ConversionCase {
     uint16_t result;
 };
 
-class MxConversionLimitTest : public ::testing::TestWithParam<ConversionCase> {};
+class DisplayConversionLimitTest : public ::testing::TestWithParam<ConversionCase> {};
 
-TEST_P(MxConversionLimitTest, RefusesWithoutWritingOrConverts) {
+TEST_P(DisplayConversionLimitTest, RefusesWithoutWritingOrConverts) {
     const ConversionCase& c = GetParam();
     const size_t pixels = static_cast<size_t>(c.to_planar ? c.size : 4 * c.size) * c.height;
     Buffer source = c.to_planar ? linear_bitmap(c.size, c.height, 9)
@@ -92,7 +92,7 @@ TEST_P(MxConversionLimitTest, RefusesWithoutWritingOrConverts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Limits, MxConversionLimitTest,
+    DisplayLimits, DisplayConversionLimitTest,
     ::testing::Values(ConversionCase{"LinearWidth6", true, 6, 3, 1},
                       ConversionCase{"LinearWidth252", true, 252, 3, 0},
                       ConversionCase{"LinearWidth4", true, 4, 1, 0},
@@ -106,9 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Draws and reads on the emulated PC --------------------------------------------
 
-class MxBitmapTest : public DisplayTest {
+class DisplayBitmapTest : public DisplayTest {
 protected:
-    MxBitmapTest() { mx_set_mode(0, 812); }  // line_bytes 202
+    DisplayBitmapTest() { mx_set_mode(0, 812); }  // line_bytes 202
 
     // Where pixel (x, y) of the area at page_offset lies.
     static int plane_of(uint32_t x) { return static_cast<int>(x & 3); }
@@ -163,9 +163,9 @@ struct DrawCase {
     uint8_t plane_row_bytes, height;
 };
 
-class MxDrawTest : public MxBitmapTest, public ::testing::WithParamInterface<DrawCase> {};
+class DisplayDrawTest : public DisplayBitmapTest, public ::testing::WithParamInterface<DrawCase> {};
 
-TEST_P(MxDrawTest, OpaqueDrawPutsEveryPixelAndNothingElse) {
+TEST_P(DisplayDrawTest, OpaqueDrawPutsEveryPixelAndNothingElse) {
     const DrawCase& c = GetParam();
     fill_pattern(0, 65536, 1);
     const std::vector<uint8_t> before = snapshot();
@@ -174,7 +174,7 @@ TEST_P(MxDrawTest, OpaqueDrawPutsEveryPixelAndNothingElse) {
     expect_drawn(before, c.x, c.y, c.page_offset, bitmap, false);
 }
 
-TEST_P(MxDrawTest, TransparentDrawKeepsTheBytesUnderZeros) {
+TEST_P(DisplayDrawTest, TransparentDrawKeepsTheBytesUnderZeros) {
     const DrawCase& c = GetParam();
     fill_pattern(0, 65536, 2);
     const std::vector<uint8_t> before = snapshot();
@@ -188,7 +188,7 @@ TEST_P(MxDrawTest, TransparentDrawKeepsTheBytesUnderZeros) {
 
 // A rectangle read and drawn back at the same place leaves the screen as it was;
 // drawn elsewhere it shows the same picture.
-TEST_P(MxDrawTest, GetThenPutRestoresTheScreen) {
+TEST_P(DisplayDrawTest, GetThenPutRestoresTheScreen) {
     const DrawCase& c = GetParam();
     fill_pattern(0, 65536, 3);
     const std::vector<uint8_t> before = snapshot();
@@ -220,7 +220,7 @@ TEST_P(MxDrawTest, GetThenPutRestoresTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Places, MxDrawTest,
+    DisplayPlaces, DisplayDrawTest,
     ::testing::Values(DrawCase{"X0", 320, 10, 0, 2, 12},
                       DrawCase{"X1", 321, 10, 1, 2, 12},
                       DrawCase{"X2", 322, 10, 0, 3, 5},
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The index port is written once, then the mask or plane once per stored plane,
 // whatever the size; the masks follow x mod 4.
-TEST_F(MxBitmapTest, SetsTheMapMaskFourTimesPerBitmap) {
+TEST_F(DisplayBitmapTest, SetsTheMapMaskFourTimesPerBitmap) {
     struct Case {
         uint16_t x;
         uint8_t plane_row_bytes, height;
@@ -277,7 +277,7 @@ TEST_F(MxBitmapTest, SetsTheMapMaskFourTimesPerBitmap) {
 // one video memory access per word or byte, so the cost tells the moves apart.
 // Around them: five OUTs, the code of each row's block move, and for the draw
 // each plane's own code.
-TEST_F(MxBitmapTest, OddRowsMoveAsWordsThenOneByte) {
+TEST_F(DisplayBitmapTest, OddRowsMoveAsWordsThenOneByte) {
     namespace n = emu::instructions;
     const emu::Profile& profile = machine.profile();
     ASSERT_GT(profile.vram_access, 0);
@@ -302,7 +302,7 @@ TEST_F(MxBitmapTest, OddRowsMoveAsWordsThenOneByte) {
     EXPECT_EQ(machine.now() - start, ports + 11 * profile.instructions(n::kVideoAccess));
 }
 
-TEST_F(MxBitmapTest, AllZeroBitmapIsInvisibleTransparentAndZerosOpaque) {
+TEST_F(DisplayBitmapTest, AllZeroBitmapIsInvisibleTransparentAndZerosOpaque) {
     fill_pattern(0, 4000, 9);
     const std::vector<uint8_t> before = snapshot();
     Buffer zeros(4 * 3 * 4, 0);
@@ -315,7 +315,7 @@ TEST_F(MxBitmapTest, AllZeroBitmapIsInvisibleTransparentAndZerosOpaque) {
     expect_drawn(before, 9, 2, 0, zeros, false);
 }
 
-TEST_F(MxBitmapTest, EmptyBitmapsTouchNothing) {
+TEST_F(DisplayBitmapTest, EmptyBitmapsTouchNothing) {
     fill_pattern(0, 1000, 4);
     const std::vector<uint8_t> before = snapshot();
     for (const auto& size : {std::pair<uint8_t, uint8_t>{0, 5}, {5, 0}, {0, 0}}) {

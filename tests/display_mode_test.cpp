@@ -12,7 +12,7 @@
 namespace display_test {
 namespace {
 
-using MxModeTest = DisplayTest;
+using DisplayModeTest = DisplayTest;
 
 // --- The show's set-up, step by step -------------------------------------------
 
@@ -23,7 +23,7 @@ struct SetupRow {
     long after_double;  // mx_set_double_buffer(220)
 };
 
-TEST_F(MxModeTest, ShowSetupGivesTheDocumentedStateAfterEachStep) {
+TEST_F(DisplayModeTest, ShowSetupGivesTheDocumentedStateAfterEachStep) {
     const SetupRow rows[] = {
         {"mode", 0, 0, 0},
         {"mode_set", 1, 1, 1},
@@ -99,9 +99,9 @@ struct WidthCase {
     uint16_t result;
 };
 
-class MxModeWidthTest : public DisplayTest, public ::testing::WithParamInterface<WidthCase> {};
+class DisplayModeWidthTest : public DisplayTest, public ::testing::WithParamInterface<WidthCase> {};
 
-TEST_P(MxModeWidthTest, SetsLineBytesAndTheFieldsThatFollow) {
+TEST_P(DisplayModeWidthTest, SetsLineBytesAndTheFieldsThatFollow) {
     const WidthCase& c = GetParam();
     EXPECT_EQ(static_cast<uint16_t>(mx_set_mode(c.mode, c.width)), c.result);
     EXPECT_EQ(mx_state.line_bytes, c.line_bytes);
@@ -118,7 +118,7 @@ TEST_P(MxModeWidthTest, SetsLineBytesAndTheFieldsThatFollow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Widths, MxModeWidthTest,
+    DisplayWidths, DisplayModeWidthTest,
     ::testing::Values(
         WidthCase{0, 812, 202, 808, 324, 488, 124, 40400},
         WidthCase{0, 0, 80, 320, 819, 0, 619, 16000},
@@ -148,9 +148,9 @@ struct ModeCase {
     uint8_t horizontal_total; // CRTC 00h
 };
 
-class MxModeRegisterTest : public DisplayTest, public ::testing::WithParamInterface<ModeCase> {};
+class DisplayModeRegisterTest : public DisplayTest, public ::testing::WithParamInterface<ModeCase> {};
 
-TEST_P(MxModeRegisterTest, SetsUnchainedModeWithTheModesTimingAndClearsMemory) {
+TEST_P(DisplayModeRegisterTest, SetsUnchainedModeWithTheModesTimingAndClearsMemory) {
     const ModeCase& c = GetParam();
     scan_shift = 7;
     for (int plane = 0; plane < 4; ++plane) {
@@ -183,7 +183,7 @@ TEST_P(MxModeRegisterTest, SetsUnchainedModeWithTheModesTimingAndClearsMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    AllModes, MxModeRegisterTest,
+    DisplayAllModes, DisplayModeRegisterTest,
     ::testing::Values(ModeCase{0, 320, 200, 1, 0xE3, 0x41, 0xBF, 0x5F},
                       ModeCase{1, 320, 240, 1, 0xE3, 0x41, 0x0D, 0x5F},
                       ModeCase{2, 360, 200, 1, 0xE7, 0x41, 0xBF, 0x6B},
@@ -247,12 +247,12 @@ std::vector<std::pair<uint8_t, uint8_t>> parse_pairs(const char* text) {
     return pairs;
 }
 
-class MxModeRecordTest : public DisplayTest, public ::testing::WithParamInterface<RecordCase> {};
+class DisplayModeRecordTest : public DisplayTest, public ::testing::WithParamInterface<RecordCase> {};
 
 // Every register value of the record reaches the adapter, in the record's
 // order, and every register the record does not name keeps its BIOS value:
 // a wrong clock, index, value, order or count shows here.
-TEST_P(MxModeRecordTest, WritesEveryValueOfTheRecordAndLeavesTheRestAsTheBiosSetThem) {
+TEST_P(DisplayModeRecordTest, WritesEveryValueOfTheRecordAndLeavesTheRestAsTheBiosSetThem) {
     const RecordCase& c = GetParam();
     const auto pairs = parse_pairs(c.crtc_pairs);
     start_trace();
@@ -291,12 +291,12 @@ TEST_P(MxModeRecordTest, WritesEveryValueOfTheRecordAndLeavesTheRestAsTheBiosSet
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllModes, MxModeRecordTest, ::testing::ValuesIn(documented_records),
+INSTANTIATE_TEST_SUITE_P(DisplayAllModes, DisplayModeRecordTest, ::testing::ValuesIn(documented_records),
                          [](const auto& info) { return "Mode" + std::to_string(info.param.mode); });
 
 // Registers 00h-07h are locked by the BIOS mode; the mode set unlocks them
 // before its pairs, and a pair with 11h locks them again.
-TEST_F(MxModeTest, WritesTheRecordThroughTheCrtcLock) {
+TEST_F(DisplayModeTest, WritesTheRecordThroughTheCrtcLock) {
     mx_set_mode(1, 0);
     EXPECT_EQ(machine.crtc_reg(0x07), 0x3E);
     EXPECT_EQ(machine.crtc_reg(0x11), 0xAC);
@@ -309,7 +309,7 @@ TEST_F(MxModeTest, WritesTheRecordThroughTheCrtcLock) {
     EXPECT_NEAR(machine.refresh_hz(), 70.09, 0.1);
 }
 
-TEST_F(MxModeTest, ProgramsTheSequencerAndClockInOrder) {
+TEST_F(DisplayModeTest, ProgramsTheSequencerAndClockInOrder) {
     start_trace();
     mx_set_mode(0, 812);
     const std::vector<Out> all = outs();
@@ -327,7 +327,7 @@ TEST_F(MxModeTest, ProgramsTheSequencerAndClockInOrder) {
     EXPECT_EQ(own, expected);
 }
 
-TEST_F(MxModeTest, UnknownModeClearsTheStateAndLeavesTheAdapterAlone) {
+TEST_F(DisplayModeTest, UnknownModeClearsTheStateAndLeavesTheAdapterAlone) {
     mx_set_mode(0, 812);
     mx_set_split_screen(136);
     machine.set_plane_byte(2, 1234, 99);
@@ -349,7 +349,7 @@ TEST_F(MxModeTest, UnknownModeClearsTheStateAndLeavesTheAdapterAlone) {
     }
 }
 
-TEST_F(MxModeTest, SetModeAgainStartsAfresh) {
+TEST_F(DisplayModeTest, SetModeAgainStartsAfresh) {
     mx_set_mode(0, 812);
     mx_set_split_screen(136);
     mx_set_double_buffer(220);
@@ -365,7 +365,7 @@ TEST_F(MxModeTest, SetModeAgainStartsAfresh) {
     EXPECT_EQ(machine.start_address(), 0);
 }
 
-TEST_F(MxModeTest, TextModeChangesNoField) {
+TEST_F(DisplayModeTest, TextModeChangesNoField) {
     mx_set_mode(3, 400);
     mx_set_split_screen(100);
     const DisplayState before = mx_state;

@@ -15,9 +15,9 @@ namespace {
 const emu::Profile isa_profile = emu::make_profile("test-isa", "a 386 on an ISA bus", 8000);
 constexpr emu::Picoseconds pause_gap = 1'000'000'000;  // 1 ms: far more than a group
 
-class MxPaletteTest : public ::testing::Test {
+class DisplayPaletteTest : public ::testing::Test {
 protected:
-    MxPaletteTest() : machine(isa_profile) {
+    DisplayPaletteTest() : machine(isa_profile) {
         pc_bind(&machine, &runtime);
         machine.bios_set_mode(0x13);
     }
@@ -79,7 +79,7 @@ protected:
 
 // --- Writing ---------------------------------------------------------------------
 
-TEST_F(MxPaletteTest, WritesTheIndexBeforeEveryColourAndWrapsAt256) {
+TEST_F(DisplayPaletteTest, WritesTheIndexBeforeEveryColourAndWrapsAt256) {
     auto b = block(250, 10, 3);
     start_trace();
     mx_put_palette(b.get());
@@ -105,9 +105,9 @@ struct PacingCase {
     std::vector<int> pauses_after;
 };
 
-class MxPacingTest : public MxPaletteTest, public ::testing::WithParamInterface<PacingCase> {};
+class DisplayPacingTest : public DisplayPaletteTest, public ::testing::WithParamInterface<PacingCase> {};
 
-TEST_P(MxPacingTest, PausesForTheRetraceAfterEveryFullGroup) {
+TEST_P(DisplayPacingTest, PausesForTheRetraceAfterEveryFullGroup) {
     const PacingCase& c = GetParam();
     auto b = block(0, c.count, 1);
     start_trace();
@@ -120,7 +120,7 @@ TEST_P(MxPacingTest, PausesForTheRetraceAfterEveryFullGroup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Groups, MxPacingTest,
+    DisplayGroups, DisplayPacingTest,
     ::testing::Values(PacingCase{"One", 1, false, {}},
                       PacingCase{"Sixty", 60, false, {}},
                       PacingCase{"SixtyOne", 61, false, {61}},
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Colours are written from the start of the first vertical retrace after the
 // call, wherever the beam was: a retrace already under way is let pass, as it
 // may end before the first group is out.
-TEST_F(MxPaletteTest, WritesBeginAtTheStartOfTheNextRetrace) {
+TEST_F(DisplayPaletteTest, WritesBeginAtTheStartOfTheNextRetrace) {
     struct Case {
         const char* name;
         void (*write)(PaletteBlock*);
@@ -164,7 +164,7 @@ TEST_F(MxPaletteTest, WritesBeginAtTheStartOfTheNextRetrace) {
     }
 }
 
-TEST_F(MxPaletteTest, EmptyWritesTouchNothingAndDoNotWait) {
+TEST_F(DisplayPaletteTest, EmptyWritesTouchNothingAndDoNotWait) {
     auto b = block(7, 0, 1);
     uint8_t triples[3] = {1, 2, 3};
     start_trace();
@@ -178,7 +178,7 @@ TEST_F(MxPaletteTest, EmptyWritesTouchNothingAndDoNotWait) {
     EXPECT_EQ(b->first, 9);
 }
 
-TEST_F(MxPaletteTest, SetColourWritesOneColourAtOnce) {
+TEST_F(DisplayPaletteTest, SetColourWritesOneColourAtOnce) {
     start_trace();
     mx_set_colour(0x1FE, 0x101, 2, 63);
     EXPECT_EQ(outs(), (std::vector<Out>{out8(0x3C8, 0xFE), out8(0x3C9, 1), out8(0x3C9, 2),
@@ -187,7 +187,7 @@ TEST_F(MxPaletteTest, SetColourWritesOneColourAtOnce) {
     EXPECT_EQ(machine.dac_component(0xFE, 2), 63);
 }
 
-TEST_F(MxPaletteTest, PutPaletteAtMovesTheBlock) {
+TEST_F(DisplayPaletteTest, PutPaletteAtMovesTheBlock) {
     auto b = block(0, 20, 4);
     mx_put_palette_at(b.get(), 0x110);
     EXPECT_EQ(b->first, 16);
@@ -198,7 +198,7 @@ TEST_F(MxPaletteTest, PutPaletteAtMovesTheBlock) {
 
 // --- Reading ---------------------------------------------------------------------
 
-TEST_F(MxPaletteTest, GetThenPutRestoresTheColours) {
+TEST_F(DisplayPaletteTest, GetThenPutRestoresTheColours) {
     auto original = block(0, 255, 11);
     mx_put_palette(original.get());
     auto saved = std::make_unique<PaletteBlock>();
@@ -216,7 +216,7 @@ TEST_F(MxPaletteTest, GetThenPutRestoresTheColours) {
               std::vector<uint8_t>(original->colours, original->colours + 765));
 }
 
-TEST_F(MxPaletteTest, EmptyReadStoresTheHeaderAndWaits) {
+TEST_F(DisplayPaletteTest, EmptyReadStoresTheHeaderAndWaits) {
     auto b = block(1, 1, 1);
     const std::vector<uint8_t> colours(b->colours, b->colours + 765);
     start_trace();
@@ -230,7 +230,7 @@ TEST_F(MxPaletteTest, EmptyReadStoresTheHeaderAndWaits) {
 
 // A block holds at most 255 colours: a larger count is read as 255, never past
 // the block's end (the block here is exactly sizeof(PaletteBlock) on the heap).
-TEST_F(MxPaletteTest, CountAbove255IsClampedToTheBlock) {
+TEST_F(DisplayPaletteTest, CountAbove255IsClampedToTheBlock) {
     auto b = std::make_unique<PaletteBlock>();
     mx_get_palette(b.get(), 300, 10);
     EXPECT_EQ(b->first, 10);
@@ -238,7 +238,7 @@ TEST_F(MxPaletteTest, CountAbove255IsClampedToTheBlock) {
     EXPECT_EQ(b->colours[764], machine.dac_component(static_cast<uint8_t>(10 + 254), 2));
 }
 
-TEST_F(MxPaletteTest, RawVariantsCoverAll256Entries) {
+TEST_F(DisplayPaletteTest, RawVariantsCoverAll256Entries) {
     std::vector<uint8_t> triples(3 * 256);
     for (size_t i = 0; i < triples.size(); ++i) {
         triples[i] = static_cast<uint8_t>((i * 7 + 3) & 63);
@@ -264,9 +264,9 @@ struct DarkenCase {
     uint16_t result;
 };
 
-class MxDarkenTest : public MxPaletteTest, public ::testing::WithParamInterface<DarkenCase> {};
+class DisplayDarkenTest : public DisplayPaletteTest, public ::testing::WithParamInterface<DarkenCase> {};
 
-TEST_P(MxDarkenTest, SubtractsTheLevelsAmountAndReportsWhatIsLeft) {
+TEST_P(DisplayDarkenTest, SubtractsTheLevelsAmountAndReportsWhatIsLeft) {
     const DarkenCase& c = GetParam();
     auto source = block(33, static_cast<uint8_t>(c.source.size() / 3), 0);
     std::copy(c.source.begin(), c.source.end(), source->colours);
@@ -286,7 +286,7 @@ TEST_P(MxDarkenTest, SubtractsTheLevelsAmountAndReportsWhatIsLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Levels, MxDarkenTest,
+    DisplayLevels, DisplayDarkenTest,
     ::testing::Values(
         DarkenCase{"Level255Copies", 255, {63, 0, 17, 5, 6, 7}, {63, 0, 17, 5, 6, 7}, 0x063F},
         DarkenCase{"Level251Takes4", 251, {63, 3, 4, 8, 5, 2}, {59, 0, 0, 4, 1, 0}, 0x013F},
@@ -302,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Darkening on the way to the DAC writes exactly what darkening into a block and
 // writing that block would; only the pacing differs.
-TEST_F(MxPaletteTest, PutDarkenedEqualsDarkenThenPut) {
+TEST_F(DisplayPaletteTest, PutDarkenedEqualsDarkenThenPut) {
     for (const uint16_t level : {255, 251, 200, 130, 128, 60}) {
         SCOPED_TRACE(level);
         auto b = block(100, 200, static_cast<uint8_t>(level));
@@ -324,7 +324,7 @@ TEST_F(MxPaletteTest, PutDarkenedEqualsDarkenThenPut) {
 
 // --- Rotation --------------------------------------------------------------------
 
-TEST_F(MxPaletteTest, RotatesTowardsEitherEnd) {
+TEST_F(DisplayPaletteTest, RotatesTowardsEitherEnd) {
     struct Case {
         uint16_t direction;
         std::vector<uint8_t> expected;
@@ -352,7 +352,7 @@ TEST_F(MxPaletteTest, RotatesTowardsEitherEnd) {
     }
 }
 
-TEST_F(MxPaletteTest, RotationsUndoEachOther) {
+TEST_F(DisplayPaletteTest, RotationsUndoEachOther) {
     for (const uint8_t count : {0, 1, 2, 255}) {
         SCOPED_TRACE(count);
         auto b = block(0, count, 21);

@@ -5,12 +5,12 @@
 namespace display_test {
 namespace {
 
-class MxPixelTest : public DisplayTest {
+class DisplayPixelTest : public DisplayTest {
 protected:
-    MxPixelTest() { mx_set_mode(0, 812); }  // line_bytes 202
+    DisplayPixelTest() { mx_set_mode(0, 812); }  // line_bytes 202
 };
 
-TEST_F(MxPixelTest, PutPixelSetsOneMapMaskAndStoresOneByte) {
+TEST_F(DisplayPixelTest, PutPixelSetsOneMapMaskAndStoresOneByte) {
     fill_pattern(5 * 202 + 78, 6, 3);
     uint8_t before[4][6];
     for (int plane = 0; plane < 4; ++plane) {
@@ -31,14 +31,14 @@ TEST_F(MxPixelTest, PutPixelSetsOneMapMaskAndStoresOneByte) {
     }
 }
 
-TEST_F(MxPixelTest, GetPixelSetsOnlyTheReadMap) {
+TEST_F(DisplayPixelTest, GetPixelSetsOnlyTheReadMap) {
     machine.set_plane_byte(3, 7 * 202 + 2, 200);
     start_trace();
     EXPECT_EQ(mx_get_pixel(11, 7, 0), 200);  // not sign-extended
     EXPECT_EQ(outs(), std::vector<Out>{out16(0x3CE, 0x0304)});
 }
 
-TEST_F(MxPixelTest, GetReturnsWhatPutStoredForEveryPlane) {
+TEST_F(DisplayPixelTest, GetReturnsWhatPutStoredForEveryPlane) {
     for (uint16_t x = 400; x < 408; ++x) {
         const uint16_t colour = static_cast<uint16_t>(200 + x - 400);
         mx_put_pixel(x, 33, 17, colour);
@@ -47,7 +47,7 @@ TEST_F(MxPixelTest, GetReturnsWhatPutStoredForEveryPlane) {
     }
 }
 
-TEST_F(MxPixelTest, SelectPlaneRoutesWritesAndReads) {
+TEST_F(DisplayPixelTest, SelectPlaneRoutesWritesAndReads) {
     for (uint16_t x = 0; x < 4; ++x) {
         SCOPED_TRACE(x);
         start_trace();
@@ -66,7 +66,7 @@ TEST_F(MxPixelTest, SelectPlaneRoutesWritesAndReads) {
 
 // Addresses are 16-bit: past FFFFh they wrap to the start of the window, and an
 // x beyond the logical row continues on the next row.
-TEST_F(MxPixelTest, AddressesWrap) {
+TEST_F(DisplayPixelTest, AddressesWrap) {
     struct Case {
         uint16_t x, y, page_offset;
         int plane;

@@ -13,9 +13,9 @@ struct LastFrame : emu::FrameSink {
 uint8_t scroll_colour(int x, int y) { return static_cast<uint8_t>(1 + (x * 7 + y * 13) % 250); }
 uint8_t split_colour(int x, int y) { return static_cast<uint8_t>(1 + (x * 3 + y * 5 + 100) % 250); }
 
-using MxScreenTest = DisplayTest;
+using DisplayScreenTest = DisplayTest;
 
-TEST_F(MxScreenTest, ShowLayoutScrollsAboveAndHoldsTheSplitBelow) {
+TEST_F(DisplayScreenTest, ShowLayoutScrollsAboveAndHoldsTheSplitBelow) {
     mx_set_mode(0, 812);
     mx_set_split_screen(136);
     mx_set_double_buffer(220);

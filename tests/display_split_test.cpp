@@ -7,7 +7,7 @@
 namespace display_test {
 namespace {
 
-using MxSplitTest = DisplayTest;
+using DisplaySplitTest = DisplayTest;
 
 void show_setup() {
     mx_set_mode(0, 812);
@@ -34,9 +34,9 @@ struct StartCase {
     uint8_t panning;
 };
 
-class MxStartTest : public DisplayTest, public ::testing::WithParamInterface<StartCase> {};
+class DisplayStartTest : public DisplayTest, public ::testing::WithParamInterface<StartCase> {};
 
-TEST_P(MxStartTest, WritesAddressAndPanningAndReturnsAtRetraceStart) {
+TEST_P(DisplayStartTest, WritesAddressAndPanningAndReturnsAtRetraceStart) {
     const StartCase& c = GetParam();
     if (c.show_state) {
         show_setup();
@@ -53,7 +53,7 @@ TEST_P(MxStartTest, WritesAddressAndPanningAndReturnsAtRetraceStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Starts, MxStartTest,
+    DisplayStarts, DisplayStartTest,
     ::testing::Values(StartCase{"ShowX8", true, 8, 0, 12930, 0},
                       StartCase{"ShowX5", true, 5, 0, 12929, 2},
                       StartCase{"ShowPastMaxStartX", true, 1000, 10, 12928 + 2020 + 250, 0},
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"PlainXFFFFhUnsigned", false, 0xFFFF, 0, 0x3FFF, 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MxSplitTest, StartAddressGoesLowByteFirstThenPanning) {
+TEST_F(DisplaySplitTest, StartAddressGoesLowByteFirstThenPanning) {
     show_setup();
     start_trace();
     mx_set_start(5, 0);  // 12929 = 3281h
@@ -76,9 +76,9 @@ TEST_F(MxSplitTest, StartAddressGoesLowByteFirstThenPanning) {
 // The start address is written while the display is active, never in a
 // blanking interval, so that both bytes reach the CRTC before the retrace
 // that latches them; the operation returns when that retrace begins.
-class MxStartWaitTest : public DisplayTest, public ::testing::WithParamInterface<Operation> {};
+class DisplayStartWaitTest : public DisplayTest, public ::testing::WithParamInterface<Operation> {};
 
-TEST_P(MxStartWaitTest, WritesTheStartWhileDisplayActiveAndReturnsAtTheNextRetraceStart) {
+TEST_P(DisplayStartWaitTest, WritesTheStartWhileDisplayActiveAndReturnsAtTheNextRetraceStart) {
     const Operation& op = GetParam();
     for (const Moment& moment : call_moments) {
         SCOPED_TRACE(moment.name);
@@ -106,7 +106,7 @@ TEST_P(MxStartWaitTest, WritesTheStartWhileDisplayActiveAndReturnsAtTheNextRetra
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Operations, MxStartWaitTest,
+    DisplayOperations, DisplayStartWaitTest,
     ::testing::Values(Operation{"SetStart", show_setup, [] { mx_set_start(5, 0); }},
                       Operation{"PageFlip", show_setup, [] { mx_page_flip(3, 1); }},
                       Operation{"SetSplitScreen", [] { mx_set_mode(0, 812); },
@@ -121,9 +121,9 @@ struct RefusalCase {
     void (*operation)();
 };
 
-class MxRefusalTest : public DisplayTest, public ::testing::WithParamInterface<RefusalCase> {};
+class DisplayRefusalTest : public DisplayTest, public ::testing::WithParamInterface<RefusalCase> {};
 
-TEST_P(MxRefusalTest, SetsErrorFlagAndChangesNothing) {
+TEST_P(DisplayRefusalTest, SetsErrorFlagAndChangesNothing) {
     const RefusalCase& c = GetParam();
     c.setup();
     mx_state.error_flag = 0;
@@ -142,7 +142,7 @@ TEST_P(MxRefusalTest, SetsErrorFlagAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Refusals, MxRefusalTest,
+    DisplayRefusals, DisplayRefusalTest,
     ::testing::Values(
         RefusalCase{"SplitTwice", [] { mx_set_mode(0, 812); mx_set_split_screen(136); },
                     [] { mx_set_split_screen(100); }},
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every reporting operation that runs clears a flag left by a refusal; the clip
 // rectangle does not report and leaves it.
-TEST_F(MxSplitTest, OperationsThatRunClearTheErrorFlag) {
+TEST_F(DisplaySplitTest, OperationsThatRunClearTheErrorFlag) {
     struct Case {
         const char* name;
         void (*operation)();
@@ -209,12 +209,12 @@ struct LineCompareCase {
     uint8_t crtc09;
 };
 
-class MxLineCompareTest : public DisplayTest,
+class DisplayLineCompareTest : public DisplayTest,
                         public ::testing::WithParamInterface<LineCompareCase> {};
 
 // The ten bits go to 18h, 07h bit 4 and 09h bit 6; the other bits of 07h and 09h
 // keep their values (07h even while registers 00h-07h are locked).
-TEST_P(MxLineCompareTest, WritesTheTenBitsAndKeepsTheOtherBits) {
+TEST_P(DisplayLineCompareTest, WritesTheTenBitsAndKeepsTheOtherBits) {
     const LineCompareCase& c = GetParam();
     mx_set_mode(c.mode, 0);
     mx_set_split_screen(c.split_line);
@@ -229,7 +229,7 @@ TEST_P(MxLineCompareTest, WritesTheTenBitsAndKeepsTheOtherBits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    LineCompares, MxLineCompareTest,
+    DisplayLineCompares, DisplayLineCompareTest,
     ::testing::Values(LineCompareCase{"Mode0Split136", 0, 136, false, 272, 0x10, 0x1F, 0x01},
                       LineCompareCase{"Mode0Hidden", 0, 136, true, 400, 0x90, 0x1F, 0x01},
                       LineCompareCase{"Mode5Split136", 5, 136, false, 136, 0x88, 0x0F, 0x00},
@@ -242,9 +242,9 @@ INSTANTIATE_TEST_SUITE_P(
 // of the first retrace after the call, with interrupts masked for exactly
 // those writes, so that no interrupt handler can delay one of them into the
 // displayed lines.
-class MxLineCompareWaitTest : public DisplayTest, public ::testing::WithParamInterface<Operation> {};
+class DisplayLineCompareWaitTest : public DisplayTest, public ::testing::WithParamInterface<Operation> {};
 
-TEST_P(MxLineCompareWaitTest, WritesTheLineCompareAtTheNextRetraceStartWithInterruptsMasked) {
+TEST_P(DisplayLineCompareWaitTest, WritesTheLineCompareAtTheNextRetraceStartWithInterruptsMasked) {
     const Operation& op = GetParam();
     for (const Moment& moment : call_moments) {
         SCOPED_TRACE(moment.name);
@@ -284,7 +284,7 @@ TEST_P(MxLineCompareWaitTest, WritesTheLineCompareAtTheNextRetraceStartWithInter
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Operations, MxLineCompareWaitTest,
+    DisplayOperations, DisplayLineCompareWaitTest,
     ::testing::Values(
         Operation{"SetSplitScreen", [] { mx_set_mode(0, 812); }, [] { mx_set_split_screen(136); }},
         Operation{"Hide", [] { mx_set_mode(0, 812); mx_set_split_screen(136); }, mx_hide_split_screen},
@@ -307,9 +307,9 @@ struct SplitCase {
     int16_t max_start_y;
 };
 
-class MxSplitSetupTest : public DisplayTest, public ::testing::WithParamInterface<SplitCase> {};
+class DisplaySplitSetupTest : public DisplayTest, public ::testing::WithParamInterface<SplitCase> {};
 
-TEST_P(MxSplitSetupTest, LaysOutTheScrollableAreaPastTheSplitRows) {
+TEST_P(DisplaySplitSetupTest, LaysOutTheScrollableAreaPastTheSplitRows) {
     const SplitCase& c = GetParam();
     mx_set_mode(0, 812);
     mx_set_start(13, 7);
@@ -329,7 +329,7 @@ TEST_P(MxSplitSetupTest, LaysOutTheScrollableAreaPastTheSplitRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, MxSplitSetupTest,
+    DisplayLines, DisplaySplitSetupTest,
     ::testing::Values(SplitCase{"Show", 136, 136, 64, 12928, 272, 260, 124},
                       SplitCase{"Top", 0, 0, 200, 40400, 0, 124, 124},
                       SplitCase{"NegativeMeansTop", -5, 0, 200, 40400, 0, 124, 124},
@@ -339,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"BeyondScreenIsHidden", 600, 200, 0, 0, 400, 324, 124}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MxSplitTest, SplitRaisesClipBottomOnly) {
+TEST_F(DisplaySplitTest, SplitRaisesClipBottomOnly) {
     mx_set_mode(0, 812);
     mx_set_clip_rect(0, 0, 10, 10);
     mx_set_split_screen(136);
@@ -361,9 +361,9 @@ struct AdjustCase {
     int16_t max_start_y;
 };
 
-class MxAdjustTest : public DisplayTest, public ::testing::WithParamInterface<AdjustCase> {};
+class DisplayAdjustTest : public DisplayTest, public ::testing::WithParamInterface<AdjustCase> {};
 
-TEST_P(MxAdjustTest, MovesTheSplitAtOrBelowItsSetUpRow) {
+TEST_P(DisplayAdjustTest, MovesTheSplitAtOrBelowItsSetUpRow) {
     const AdjustCase& c = GetParam();
     mx_set_mode(0, 812);
     mx_set_split_screen(136);
@@ -381,7 +381,7 @@ TEST_P(MxAdjustTest, MovesTheSplitAtOrBelowItsSetUpRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, MxAdjustTest,
+    DisplayLines, DisplayAdjustTest,
     ::testing::Values(AdjustCase{"SetUpRow", 136, true, 272, 64, 124},
                       AdjustCase{"Lower", 150, true, 300, 50, 110},
                       AdjustCase{"LastRow", 199, true, 398, 1, 61},
@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AdjustCase{"BeyondScreenHides", 300, true, 400, 0, 60}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MxSplitTest, HideAndShowChangeOnlyTheLineCompare) {
+TEST_F(DisplaySplitTest, HideAndShowChangeOnlyTheLineCompare) {
     show_setup();
     const DisplayState set_up = mx_state;
 
@@ -420,10 +420,10 @@ struct DoubleBufferCase {
     int16_t max_start_y;
 };
 
-class MxDoubleBufferTest : public DisplayTest,
+class DisplayDoubleBufferTest : public DisplayTest,
                          public ::testing::WithParamInterface<DoubleBufferCase> {};
 
-TEST_P(MxDoubleBufferTest, LaysOutTwoPagesWithoutWritingRegisters) {
+TEST_P(DisplayDoubleBufferTest, LaysOutTwoPagesWithoutWritingRegisters) {
     const DoubleBufferCase& c = GetParam();
     mx_set_mode(0, 812);
     if (c.split_line >= 0) {
@@ -445,7 +445,7 @@ TEST_P(MxDoubleBufferTest, LaysOutTwoPagesWithoutWritingRegisters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Requests, MxDoubleBufferTest,
+    DisplayRequests, DisplayDoubleBufferTest,
     ::testing::Values(DoubleBufferCase{"ShowHalfOfTheRows", 136, 220, 130, 39188, 65448, -6},
                       DoubleBufferCase{"SmallerRequest", 136, 100, 100, 33128, 53328, -36},
                       DoubleBufferCase{"ExactlyHalf", 136, 130, 130, 39188, 65448, -6},
@@ -453,14 +453,14 @@ INSTANTIATE_TEST_SUITE_P(
                       DoubleBufferCase{"NoSplit", -1, 220, 162, 32724, 65448, -38}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MxSplitTest, DoubleBufferRaisesClipBottomOnly) {
+TEST_F(DisplaySplitTest, DoubleBufferRaisesClipBottomOnly) {
     mx_set_mode(0, 812);
     mx_set_clip_rect(0, 0, 10, 10);
     mx_set_double_buffer(100);
     EXPECT_EQ(mx_state.clip_bottom, 100);
 }
 
-TEST_F(MxSplitTest, PageFlipsAlternateThePages) {
+TEST_F(DisplaySplitTest, PageFlipsAlternateThePages) {
     show_setup();
 
     mx_page_flip(0, 0);
@@ -486,7 +486,7 @@ TEST_F(MxSplitTest, PageFlipsAlternateThePages) {
     EXPECT_EQ(mx_state.start_x_byte, 1);
 }
 
-TEST_F(MxSplitTest, PageFlipWithoutDoubleBufferIsSetStart) {
+TEST_F(DisplaySplitTest, PageFlipWithoutDoubleBufferIsSetStart) {
     mx_set_mode(0, 812);
     mx_set_split_screen(136);
     mx_set_start(9, 4);
@@ -504,7 +504,7 @@ TEST_F(MxSplitTest, PageFlipWithoutDoubleBufferIsSetStart) {
 
 // --- Clip rectangle ---------------------------------------------------------------------
 
-TEST_F(MxSplitTest, ClipRectOrdersTheCorners) {
+TEST_F(DisplaySplitTest, ClipRectOrdersTheCorners) {
     struct Case {
         int16_t x1, y1, x2, y2;
         int16_t left, top, right, bottom;

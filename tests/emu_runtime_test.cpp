@@ -33,9 +33,9 @@ int entry_aborts() {
     pc_runtime->abort(3);
 }
 
-class RunProgram : public ::testing::TestWithParam<Case> {};
+class EmuRunProgram : public ::testing::TestWithParam<Case> {};
 
-TEST_P(RunProgram, RunsTheExitHandlerUnlessAborted) {
+TEST_P(EmuRunProgram, RunsTheExitHandlerUnlessAborted) {
     const Case& c = GetParam();
     handler_runs = 0;
     emu::Machine machine;
@@ -50,19 +50,19 @@ TEST_P(RunProgram, RunsTheExitHandlerUnlessAborted) {
     EXPECT_EQ(runtime.captured_stdout().find("bye") != std::string::npos, c.handler_ran);
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, RunProgram,
+INSTANTIATE_TEST_SUITE_P(EmuEndings, EmuRunProgram,
                          ::testing::Values(Case{"returns", entry_returns, false, false, true, 0},
                                            Case{"stopped", entry_polls_forever, true, false, true, 0},
                                            Case{"aborted", entry_aborts, false, true, false, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Runtime, OneExitHandlerOnly) {
+TEST(EmuRuntime, OneExitHandlerOnly) {
     EmuRuntime runtime;
     EXPECT_EQ(runtime.register_exit_handler(count_handler), 0);
     EXPECT_NE(runtime.register_exit_handler(count_handler), 0);
 }
 
-TEST(Runtime, AllocationsLiveAndFailFromTheGivenOne) {
+TEST(EmuRuntime, AllocationsLiveAndFailFromTheGivenOne) {
     EmuRuntime runtime;
     runtime.fail_allocations_from(2);
     auto* a = static_cast<uint8_t*>(runtime.allocate(98));
@@ -76,7 +76,7 @@ TEST(Runtime, AllocationsLiveAndFailFromTheGivenOne) {
     EXPECT_EQ(a[97], 1);
 }
 
-TEST(Runtime, CapturesOutputAndPausesInVirtualTime) {
+TEST(EmuRuntime, CapturesOutputAndPausesInVirtualTime) {
     emu::Machine machine;
     EmuRuntime runtime;
     pc_bind(&machine, &runtime);
@@ -94,7 +94,7 @@ TEST(Runtime, CapturesOutputAndPausesInVirtualTime) {
     pc_bind(nullptr, nullptr);
 }
 
-TEST(Runtime, RedirectedOutputIsBufferedUntilFlushed) {
+TEST(EmuRuntime, RedirectedOutputIsBufferedUntilFlushed) {
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     {

@@ -73,9 +73,9 @@ uint8_t pixel(const Frame& f, int line, int x) { return f.pixels[static_cast<siz
 
 // The show's layout: split at screen row 136 (line compare 272), the
 // scrollable area from memory row 64.
-class ShowLayout : public ::testing::Test {
+class EmuShowLayout : public ::testing::Test {
 protected:
-    ShowLayout() {
+    EmuShowLayout() {
         set_unchained_mode(m, 0xE3, kShowMode);
         fill_rows(m, 260);
         write_attribute(m, 0x10, 0x61);  // pel panning compatibility on
@@ -90,7 +90,7 @@ protected:
     Collect sink;
 };
 
-TEST_F(ShowLayout, SplitStartsAfterTheLineCompareLineWithTheFirstRowShownTwice) {
+TEST_F(EmuShowLayout, SplitStartsAfterTheLineCompareLineWithTheFirstRowShownTwice) {
     ASSERT_FALSE(sink.frames.empty());
     const Frame& f = last();
     EXPECT_EQ(f.width, 320);
@@ -107,7 +107,7 @@ TEST_F(ShowLayout, SplitStartsAfterTheLineCompareLineWithTheFirstRowShownTwice) 
     for (const Expect& e : rows) EXPECT_EQ(pixel(f, e.line, 8), e.value) << "scan line " << e.line;
 }
 
-TEST_F(ShowLayout, PanningStopsAtTheSplitOnlyWhileTheCompatibilityBitIsSet) {
+TEST_F(EmuShowLayout, PanningStopsAtTheSplitOnlyWhileTheCompatibilityBitIsSet) {
     struct Case {
         uint8_t mode_control;
         uint8_t below_split_first_pixel;
@@ -127,7 +127,7 @@ TEST_F(ShowLayout, PanningStopsAtTheSplitOnlyWhileTheCompatibilityBitIsSet) {
     }
 }
 
-TEST_F(ShowLayout, StartAddressWrittenMidFrameShowsFromTheNextFrame) {
+TEST_F(EmuShowLayout, StartAddressWrittenMidFrameShowsFromTheNextFrame) {
     while (m.scan_line() < 100 || m.scan_line() > 300) m.advance(1'000'000);
     size_t before = sink.frames.size();
     set_start(m, 10 * kRowBytes);
@@ -140,7 +140,7 @@ TEST_F(ShowLayout, StartAddressWrittenMidFrameShowsFromTheNextFrame) {
     EXPECT_EQ(pixel(last(), 272, 8), 11 + 136);
 }
 
-TEST_F(ShowLayout, PelPanningWrittenDuringALineShowsFromTheNextLine) {
+TEST_F(EmuShowLayout, PelPanningWrittenDuringALineShowsFromTheNextLine) {
     while (m.scan_line() != 50) m.advance(2'000'000);
     write_attribute(m, 0x13, 4);  // two pixels, written within line 50
     ASSERT_EQ(m.scan_line(), 50);
@@ -150,7 +150,7 @@ TEST_F(ShowLayout, PelPanningWrittenDuringALineShowsFromTheNextLine) {
     EXPECT_EQ(pixel(f, 51, 0), 0x82);
 }
 
-TEST_F(ShowLayout, ARowsSecondLineShowsMemoryWrittenAfterItsFirst) {
+TEST_F(EmuShowLayout, ARowsSecondLineShowsMemoryWrittenAfterItsFirst) {
     while (m.scan_line() != 20) m.advance(2'000'000);
     // Row 74 is on lines 20 and 21: change it between them.
     m.vram_write8(static_cast<uint16_t>(74 * kRowBytes + 5), 0xEE);
@@ -161,7 +161,7 @@ TEST_F(ShowLayout, ARowsSecondLineShowsMemoryWrittenAfterItsFirst) {
 
 // Lines whose memory did not change are kept from the frame before; any
 // write to the memory a line shows, by the program or the host, must show.
-TEST_F(ShowLayout, ALineKeptFromTheLastFrameShowsEveryLaterWrite) {
+TEST_F(EmuShowLayout, ALineKeptFromTheLastFrameShowsEveryLaterWrite) {
     struct Write {
         bool through_cpu;
         uint16_t offset;  // in the split area (memory rows 0-63, screen lines 273-400)
@@ -186,7 +186,7 @@ TEST_F(ShowLayout, ALineKeptFromTheLastFrameShowsEveryLaterWrite) {
     }
 }
 
-TEST_F(ShowLayout, EachLineKeepsThePaletteOfItsTimeAndPalettesAreShared) {
+TEST_F(EmuShowLayout, EachLineKeepsThePaletteOfItsTimeAndPalettesAreShared) {
     // Lines 100 and 101 both show memory row 114, colour 115; the DAC entry
     // changes while line 100 is drawn.
     constexpr uint8_t kColour = 115;
@@ -226,7 +226,7 @@ TEST_F(ShowLayout, EachLineKeepsThePaletteOfItsTimeAndPalettesAreShared) {
 
 // Maximum scan line (09h bits 0-4) repeats each row, 09h bit 7 doubles every
 // scan line on top of it.
-TEST(ScanOut, RowsRepeatForMaximumScanLineAndDoubleScan) {
+TEST(EmuScanOut, RowsRepeatForMaximumScanLineAndDoubleScan) {
     struct Case {
         uint8_t reg09;
         int lines_per_row;
@@ -248,7 +248,7 @@ TEST(ScanOut, RowsRepeatForMaximumScanLineAndDoubleScan) {
     }
 }
 
-TEST(ScanOut, AStartAddressNearTheTopWrapsAt64K) {
+TEST(EmuScanOut, AStartAddressNearTheTopWrapsAt64K) {
     Machine m;
     set_unchained_mode(m, 0xE3, kShowMode);
     for (int p = 0; p < 4; ++p) {
@@ -265,7 +265,7 @@ TEST(ScanOut, AStartAddressNearTheTopWrapsAt64K) {
     EXPECT_EQ(pixel(f, 0, 4), 0x22);
 }
 
-TEST(ScanOut, BiosMode13ShowsChainedMemoryAndTextModeIsBlack) {
+TEST(EmuScanOut, BiosMode13ShowsChainedMemoryAndTextModeIsBlack) {
     Machine m;
     m.bios_set_mode(0x13);
     m.vram_write8(321, 9);  // pixel (1, 1)
@@ -289,7 +289,7 @@ TEST(ScanOut, BiosMode13ShowsChainedMemoryAndTextModeIsBlack) {
     EXPECT_NEAR(text.refresh_hz, 70.087, 0.001);
 }
 
-TEST(ScanOut, ASinkSetDuringAFrameGetsWholeFramesOnly) {
+TEST(EmuScanOut, ASinkSetDuringAFrameGetsWholeFramesOnly) {
     Machine m;
     set_unchained_mode(m, 0xE3, kShowMode);
     fill_rows(m, 200);
@@ -314,7 +314,7 @@ TEST(ScanOut, ASinkSetDuringAFrameGetsWholeFramesOnly) {
 // on that line, rows after it do not, and a copy cut by the stop time leaves
 // the same rows written. The rows are odd-sized, wrap at 64 KB and are copied
 // at many phases of the beam.
-TEST(ScanOut, RowsCopiedInOneCallShowAsRowsCopiedOneByOne) {
+TEST(EmuScanOut, RowsCopiedInOneCallShowAsRowsCopiedOneByOne) {
     struct Copy {
         uint16_t offset, row_bytes, rows;
     };
@@ -376,7 +376,7 @@ TEST(ScanOut, RowsCopiedInOneCallShowAsRowsCopiedOneByOne) {
     }
 }
 
-TEST(ScanOut, NoSinkNoFramesButTheCountGoesOn) {
+TEST(EmuScanOut, NoSinkNoFramesButTheCountGoesOn) {
     Machine m;
     set_unchained_mode(m, 0xE3, kShowMode);
     uint64_t before = m.frames_completed();
@@ -556,7 +556,7 @@ void expect_same_frames(const char* name, const Collect& fast, const Collect& pl
     }
 }
 
-TEST(ScanOut, ShortcutsGiveThePlainScanOutsFrames) {
+TEST(EmuScanOut, ShortcutsGiveThePlainScanOutsFrames) {
     for (const ShortcutCase& c : kShortcutCases) {
         Machine fast, plain;
         Collect fast_frames, plain_frames;
@@ -583,7 +583,7 @@ TEST(ScanOut, ShortcutsGiveThePlainScanOutsFrames) {
 }
 
 // The show itself: letters drawn while the beam passes, the scroll, the fade-in.
-TEST(ScanOut, ShortcutsGiveThePlainScanOutsFramesOfTheShow) {
+TEST(EmuScanOut, ShortcutsGiveThePlainScanOutsFramesOfTheShow) {
     struct Hashes : emu::FrameSink {
         void on_frame(const Frame& f) override {
             uint64_t h = 0xcbf29ce484222325ULL;
@@ -617,10 +617,10 @@ struct ModeCase {
     double hz;
 };
 
-class DisplayModes : public ::testing::TestWithParam<ModeCase> {};
+class EmuScanOutModes : public ::testing::TestWithParam<ModeCase> {};
 
 // The display layer's twelve modes, each at its own size and refresh.
-TEST_P(DisplayModes, FrameHasTheModesSizeAndRefresh) {
+TEST_P(EmuScanOutModes, FrameHasTheModesSizeAndRefresh) {
     const ModeCase& c = GetParam();
     Machine m;
     set_unchained_mode(m, c.misc, c.pairs);
@@ -661,7 +661,7 @@ constexpr double kHz28_449 = 28.322e6 / (896.0 * 449), kHz28_527 = 28.322e6 / (8
 constexpr double kHz376 = 28.322e6 / (920.0 * 612);
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, DisplayModes,
+    EmuTable, EmuScanOutModes,
     ::testing::Values(
         ModeCase{0, 0xE3, join({}), 320, 400, 2, kHz25_449},
         ModeCase{1, 0xE3, join({k480, {{0x09, 0x41}}}), 320, 480, 2, kHz25_527},

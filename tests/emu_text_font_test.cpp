@@ -50,7 +50,7 @@ PsfFont read_psf1(const char* path) {
     return font;
 }
 
-TEST(TextFont, TheBannersCharactersAreThePackagesGlyphs) {
+TEST(EmuTextFont, TheBannersCharactersAreThePackagesGlyphs) {
     const PsfFont font = read_psf1(SCROLLER_TEXT_FONT_FILE);
     ASSERT_EQ(font.height, emu::kTextFontRows) << SCROLLER_TEXT_FONT_FILE;
     const std::string banner =
@@ -71,7 +71,7 @@ TEST(TextFont, TheBannersCharactersAreThePackagesGlyphs) {
 
 // The line-drawing characters come from the same font: a horizontal line and
 // a full block, drawn edge to edge.
-TEST(TextFont, LineDrawingCharactersAreThePackagesToo) {
+TEST(EmuTextFont, LineDrawingCharactersAreThePackagesToo) {
     const PsfFont font = read_psf1(SCROLLER_TEXT_FONT_FILE);
     for (auto [character, code] : {std::pair<int, uint16_t>{0xC4, 0x2500}, {0xB3, 0x2502}, {0xDB, 0x2588}}) {
         const uint8_t* glyph = font.glyph(code);

@@ -45,9 +45,9 @@ struct TeletypeCase {
     int cursor_column;
 };
 
-class Teletype : public testing::TestWithParam<TeletypeCase> {};
+class EmuTeletype : public testing::TestWithParam<TeletypeCase> {};
 
-TEST_P(Teletype, PutsTheTextAndTheCursorWhereDosDoes) {
+TEST_P(EmuTeletype, PutsTheTextAndTheCursorWhereDosDoes) {
     const TeletypeCase& c = GetParam();
     Machine m;  // power-on: the text mode, cleared, cursor at the top left
     m.console_write(c.input.data(), c.input.size());
@@ -60,7 +60,7 @@ TEST_P(Teletype, PutsTheTextAndTheCursorWhereDosDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Teletype,
+    EmuCases, EmuTeletype,
     testing::Values(
         TeletypeCase{"Characters", "Hello", {"Hello", ""}, 0, 5},
         TeletypeCase{"CarriageReturnOverwrites", "abc\rX", {"Xbc"}, 0, 1},
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"", ""}, 24, 1}),
     [](const testing::TestParamInfo<TeletypeCase>& info) { return std::string(info.param.name); });
 
-TEST(Teletype, ScrollingBlanksTheLastRowInTheDefaultAttribute) {
+TEST(EmuTeletype, ScrollingBlanksTheLastRowInTheDefaultAttribute) {
     Machine m;
     m.set_plane_byte(1, 2 * 24 * kColumns, 0x4F);  // a stray attribute on the last row
     std::string text = twenty_five_lines() + std::string(24, '\n') + std::string(81, 'z');
@@ -89,7 +89,7 @@ TEST(Teletype, ScrollingBlanksTheLastRowInTheDefaultAttribute) {
         EXPECT_EQ(m.plane_byte(1, static_cast<uint16_t>(2 * (24 * kColumns + column))), 0x07) << column;
 }
 
-TEST(Teletype, GraphicsModesDropConsoleOutput) {
+TEST(EmuTeletype, GraphicsModesDropConsoleOutput) {
     Machine m;
     m.bios_set_mode(0x13);
     m.console_write("abc", 3);
@@ -103,7 +103,7 @@ TEST(Teletype, GraphicsModesDropConsoleOutput) {
 // The run time writes standard output to the console as a DOS C run time in
 // text mode does (each line feed after a carriage return) and hands the host
 // the bytes unchanged.
-TEST(Teletype, StandardOutputReachesTheScreenWithCarriageReturns) {
+TEST(EmuTeletype, StandardOutputReachesTheScreenWithCarriageReturns) {
     Machine m;
     EmuRuntime runtime;
     runtime.capture_output(true);
@@ -167,7 +167,7 @@ std::vector<uint8_t> expected_dots(uint8_t bits, bool ninth, uint8_t fg, uint8_t
     return dots;
 }
 
-TEST(TextScanOut, TheModeIs720x400At70HzWithTheFontsGlyphsInTheAttributesColours) {
+TEST(EmuTextScanOut, TheModeIs720x400At70HzWithTheFontsGlyphsInTheAttributesColours) {
     Machine m;
     put_cell(m, 3, 10, 'A', 0x1E);  // yellow on blue
     const Frame f = refreshes(m, 2).back();
@@ -188,7 +188,7 @@ TEST(TextScanOut, TheModeIs720x400At70HzWithTheFontsGlyphsInTheAttributesColours
 
 // The 9th dot repeats the 8th only for the line-drawing characters C0h-DFh,
 // and only while line graphics (attribute 10h bit 2) is on.
-TEST(TextScanOut, TheNinthDotRepeatsTheEighthForLineDrawingCharacters) {
+TEST(EmuTextScanOut, TheNinthDotRepeatsTheEighthForLineDrawingCharacters) {
     struct Case {
         uint8_t character;
         bool line_graphics;
@@ -210,7 +210,7 @@ TEST(TextScanOut, TheNinthDotRepeatsTheEighthForLineDrawingCharacters) {
 
 // Attribute bit 7 blinks the character (16 refreshes shown, 16 hidden) while
 // attribute 10h bit 3 is set; cleared, it brightens the background instead.
-TEST(TextScanOut, AttributeBitSevenBlinksOrBrightensTheBackground) {
+TEST(EmuTextScanOut, AttributeBitSevenBlinksOrBrightensTheBackground) {
     for (bool blink : {true, false}) {
         SCOPED_TRACE(blink ? "blink" : "intensity");
         Machine m;
@@ -229,7 +229,7 @@ TEST(TextScanOut, AttributeBitSevenBlinksOrBrightensTheBackground) {
 
 // The cursor fills rows 13-14 of its cell in the cell's foreground colour,
 // 8 refreshes on and 8 off, and not at all while CRTC 0Ah bit 5 is set.
-TEST(TextScanOut, TheCursorBlinksOnItsRowsAtTheCursorLocation) {
+TEST(EmuTextScanOut, TheCursorBlinksOnItsRowsAtTheCursorLocation) {
     for (bool off : {false, true}) {
         SCOPED_TRACE(off ? "cursor off" : "cursor on");
         Machine m;

@@ -42,12 +42,12 @@ struct TimingCase {
     int lines, displayed, retrace_lines, line_dots, blank_char;
 };
 
-class FrameTiming : public ::testing::TestWithParam<TimingCase> {};
+class EmuFrameTiming : public ::testing::TestWithParam<TimingCase> {};
 
 // Walks the beam through a whole frame in steps of one dot-accurate line and
 // checks both status bits on every line, and the frame rate between two
 // retrace starts found by polling.
-TEST_P(FrameTiming, StatusBitsOverAWholeFrameAndTheRefreshRate) {
+TEST_P(EmuFrameTiming, StatusBitsOverAWholeFrameAndTheRefreshRate) {
     const TimingCase& c = GetParam();
     Machine m;
     set_unchained_mode(m, c.misc, *c.pairs);
@@ -82,13 +82,13 @@ TEST_P(FrameTiming, StatusBitsOverAWholeFrameAndTheRefreshRate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Modes, FrameTiming,
+    EmuModes, EmuFrameTiming,
     ::testing::Values(TimingCase{"show 320x200", 0xE3, &kShowMode, 70.086, 449, 400, 2, 800, 80},
                       TimingCase{"320x240", 0xE3, &k240Mode, 59.71, 527, 480, 2, 800, 80},
                       TimingCase{"360x480", 0xE7, &k360x480Mode, 59.98, 527, 480, 2, 896, 90}),
     [](const auto& info) { return std::to_string(info.index); });
 
-TEST(SkipAhead, PollingAnUnchangedStatusCostsAFewReads) {
+TEST(EmuSkipAhead, PollingAnUnchangedStatusCostsAFewReads) {
     Machine m;
     set_unchained_mode(m, 0xE3, kShowMode);
     wait_for_retrace(m);
@@ -106,7 +106,7 @@ TEST(SkipAhead, PollingAnUnchangedStatusCostsAFewReads) {
     EXPECT_TRUE(m.in_vertical_retrace());
 }
 
-TEST(SkipAhead, ALoopSeesTheChangeAtTheSamePollAsWithoutSkipping) {
+TEST(EmuSkipAhead, ALoopSeesTheChangeAtTheSamePollAsWithoutSkipping) {
     // The skip must land on the poll grid: the first poll at or after the
     // retrace start, so one poll earlier the retrace had not begun.
     Machine skipped;
@@ -130,7 +130,7 @@ TEST(SkipAhead, ALoopSeesTheChangeAtTheSamePollAsWithoutSkipping) {
 // plain polling loop ends, with the same byte, whatever the profile, the bits
 // and the moment it starts. The reference polls without any skipping: one
 // port access of time, then the status.
-TEST(WaitUntil, EndsAtTheReadAnUnskippedPollingLoopEndsAt) {
+TEST(EmuWaitUntil, EndsAtTheReadAnUnskippedPollingLoopEndsAt) {
     struct Wait {
         const char* name;
         uint8_t mask, value;
@@ -162,7 +162,7 @@ TEST(WaitUntil, EndsAtTheReadAnUnskippedPollingLoopEndsAt) {
     }
 }
 
-TEST(WaitUntil, AWaitThatNeverEndsStopsAtTheLimitWithTheFramesScannedOut) {
+TEST(EmuWaitUntil, AWaitThatNeverEndsStopsAtTheLimitWithTheFramesScannedOut) {
     struct Count : emu::FrameSink {
         void on_frame(const emu::Frame&) override { ++frames; }
         int frames = 0;
@@ -187,7 +187,7 @@ TEST(WaitUntil, AWaitThatNeverEndsStopsAtTheLimitWithTheFramesScannedOut) {
 
 // Every access costs its instructions at the profile's speed, and each IN or
 // OUT the bus's delay on top, the same on every profile.
-TEST(VirtualClock, EachAccessCostsItsInstructionsAndEachPortTheBusDelay) {
+TEST(EmuVirtualClock, EachAccessCostsItsInstructionsAndEachPortTheBusDelay) {
     namespace n = emu::instructions;
     for (const emu::Profile& profile : emu::machine_profiles()) {
         Machine m(profile);
@@ -217,7 +217,7 @@ TEST(VirtualClock, EachAccessCostsItsInstructionsAndEachPortTheBusDelay) {
     EXPECT_EQ(emu::find_profile("none"), nullptr);
 }
 
-TEST(VirtualClock, AnotherProfileCostsFromTheNextAccessOn) {
+TEST(EmuVirtualClock, AnotherProfileCostsFromTheNextAccessOn) {
     const emu::Profile& fast = *emu::find_profile("fast");
     ASSERT_NE(fast.loop_count, emu::default_profile().loop_count);
     Machine m;
@@ -231,7 +231,7 @@ TEST(VirtualClock, AnotherProfileCostsFromTheNextAccessOn) {
     EXPECT_EQ(m.now() - before, fast.instructions(emu::instructions::kBusyLoopSetup) + 1000 * fast.loop_count + fast.port_out);
 }
 
-TEST(Keyboard, AWaitingKeyStaysUntilRead) {
+TEST(EmuKeyboard, AWaitingKeyStaysUntilRead) {
     Machine m;
     EXPECT_FALSE(m.bios_key_waiting());
     m.press_key(0x1C0D);
@@ -248,7 +248,7 @@ TEST(Keyboard, AWaitingKeyStaysUntilRead) {
     EXPECT_EQ(m.read_key(), 0);
 }
 
-TEST(Stop, AccessesAtOrAfterTheLimitThrow) {
+TEST(EmuStop, AccessesAtOrAfterTheLimitThrow) {
     Machine m;
     m.stop_at(m.now() + 2 * kMs);
     m.out8(0x3C8, 0);
@@ -271,7 +271,7 @@ TEST(Stop, AccessesAtOrAfterTheLimitThrow) {
     EXPECT_THROW(asked.out8(0x3C8, 0), emu::MachineStopped);
 }
 
-TEST(Stop, ABlockStopsWhereTheLimitFalls) {
+TEST(EmuStop, ABlockStopsWhereTheLimitFalls) {
     Machine m;
     m.bios_set_mode(0x13);
     m.out16(kSeq, 0x0604);

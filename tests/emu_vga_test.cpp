@@ -13,15 +13,15 @@ constexpr uint16_t kAttr = 0x3C0, kAttrRead = 0x3C1, kMisc = 0x3C2, kSeq = 0x3C4
                    kDacWrite = 0x3C8, kDacData = 0x3C9, kGc = 0x3CE, kCrtc = 0x3D4, kCrtcData = 0x3D5,
                    kStatus = 0x3DA;
 
-class VgaPorts : public ::testing::Test {
+class EmuVgaPorts : public ::testing::Test {
 protected:
-    VgaPorts() { m.bios_set_mode(0x13); }
+    EmuVgaPorts() { m.bios_set_mode(0x13); }
     void crtc(uint8_t index, uint8_t value) { m.out16(kCrtc, static_cast<uint16_t>(value << 8 | index)); }
     void seq(uint8_t index, uint8_t value) { m.out16(kSeq, static_cast<uint16_t>(value << 8 | index)); }
     Machine m;
 };
 
-TEST_F(VgaPorts, CrtcProtectionKeepsRegisters0To7ButLineCompareBit8) {
+TEST_F(EmuVgaPorts, CrtcProtectionKeepsRegisters0To7ButLineCompareBit8) {
     struct Case {
         uint8_t index, write, expected_protected;
     };
@@ -45,7 +45,7 @@ TEST_F(VgaPorts, CrtcProtectionKeepsRegisters0To7ButLineCompareBit8) {
     EXPECT_EQ(m.crtc_reg(0x11), 0x0E);
 }
 
-TEST_F(VgaPorts, CrtcReadsBackEveryRegisterAndLineCompareHasTenBits) {
+TEST_F(EmuVgaPorts, CrtcReadsBackEveryRegisterAndLineCompareHasTenBits) {
     m.out8(kCrtc, 0x11);
     m.out8(kCrtcData, 0x0E);
     for (uint8_t i = 0; i <= 0x18; ++i) {
@@ -59,7 +59,7 @@ TEST_F(VgaPorts, CrtcReadsBackEveryRegisterAndLineCompareHasTenBits) {
     EXPECT_EQ(m.line_compare(), 0x310);
 }
 
-TEST_F(VgaPorts, AttributeFlipFlopIsResetByEveryStatusRead) {
+TEST_F(EmuVgaPorts, AttributeFlipFlopIsResetByEveryStatusRead) {
     m.in8(kStatus);
     m.out8(kAttr, 0x33);  // index 13h, palette address source on
     m.out8(kAttr, 0x02);
@@ -74,7 +74,7 @@ TEST_F(VgaPorts, AttributeFlipFlopIsResetByEveryStatusRead) {
     EXPECT_EQ(m.attribute_reg(0x13), 0x02) << "the interrupted write reached nothing";
 }
 
-TEST_F(VgaPorts, DacStepsAfterThreeComponentsAndKeepsSixBits) {
+TEST_F(EmuVgaPorts, DacStepsAfterThreeComponentsAndKeepsSixBits) {
     m.out8(kDacWrite, 254);
     const uint8_t written[9] = {0xFF, 0x40, 0x3F, 1, 2, 3, 0x80, 0x7F, 0x15};
     for (uint8_t v : written) m.out8(kDacData, v);
@@ -104,7 +104,7 @@ TEST_F(VgaPorts, DacStepsAfterThreeComponentsAndKeepsSixBits) {
     }
 }
 
-TEST_F(VgaPorts, UnchainedWritesGoToMaskedPlanesAndReadsToTheSelectedPlane) {
+TEST_F(EmuVgaPorts, UnchainedWritesGoToMaskedPlanesAndReadsToTheSelectedPlane) {
     seq(0x04, 0x06);  // chain-4 off
     seq(0x02, 0x05);  // planes 0 and 2
     m.vram_write8(0x1234, 0xAB);
@@ -121,7 +121,7 @@ TEST_F(VgaPorts, UnchainedWritesGoToMaskedPlanesAndReadsToTheSelectedPlane) {
     }
 }
 
-TEST_F(VgaPorts, WordAccessWrapsAtTheEndOfTheWindow) {
+TEST_F(EmuVgaPorts, WordAccessWrapsAtTheEndOfTheWindow) {
     seq(0x04, 0x06);
     seq(0x02, 0x0F);
     m.vram_write16(0xFFFF, 0xBEEF);
@@ -142,7 +142,7 @@ TEST_F(VgaPorts, WordAccessWrapsAtTheEndOfTheWindow) {
     EXPECT_EQ(back[2], 9);
 }
 
-TEST_F(VgaPorts, ChainedModeSpreadsConsecutiveBytesOverThePlanes) {
+TEST_F(EmuVgaPorts, ChainedModeSpreadsConsecutiveBytesOverThePlanes) {
     for (uint16_t a = 0; a < 8; ++a) m.vram_write8(a, static_cast<uint8_t>(a + 1));
     for (uint16_t a = 0; a < 8; ++a) {
         EXPECT_EQ(m.plane_byte(a & 3, a & ~3), a + 1);
@@ -150,7 +150,7 @@ TEST_F(VgaPorts, ChainedModeSpreadsConsecutiveBytesOverThePlanes) {
     }
 }
 
-TEST_F(VgaPorts, ModeSet13LoadsTheBiosRegistersPaletteAndClearsMemory) {
+TEST_F(EmuVgaPorts, ModeSet13LoadsTheBiosRegistersPaletteAndClearsMemory) {
     seq(0x04, 0x06);
     m.out8(kMisc, 0xE3);
     crtc(0x0C, 0x12);
@@ -194,7 +194,7 @@ TEST_F(VgaPorts, ModeSet13LoadsTheBiosRegistersPaletteAndClearsMemory) {
         EXPECT_GT(m.dac_component(i, 0), m.dac_component(i - 1, 0)) << "grey ramp " << i;
 }
 
-TEST_F(VgaPorts, TextModeHasItsOwnTimingAndTheSixteenColours) {
+TEST_F(EmuVgaPorts, TextModeHasItsOwnTimingAndTheSixteenColours) {
     m.bios_set_mode(0x03);
     EXPECT_EQ(m.bios_mode(), 0x03);
     EXPECT_NEAR(m.refresh_hz(), 28.322e6 / (900.0 * 449), 1e-6);
@@ -206,7 +206,7 @@ TEST_F(VgaPorts, TextModeHasItsOwnTimingAndTheSixteenColours) {
     EXPECT_EQ(m.bios_mode(), 0x03);
 }
 
-TEST_F(VgaPorts, TraceRecordsEveryOutOnlyWhenEnabled) {
+TEST_F(EmuVgaPorts, TraceRecordsEveryOutOnlyWhenEnabled) {
     m.out8(kCrtc, 0x0D);
     EXPECT_TRUE(m.trace().empty());
     m.set_trace(true);
@@ -225,7 +225,7 @@ TEST_F(VgaPorts, TraceRecordsEveryOutOnlyWhenEnabled) {
 
 // Each write carries input status 1 and the interrupt flag of its moment, so
 // that tests can tell when a program wrote what.
-TEST_F(VgaPorts, TraceRecordsTheBeamStatusAndInterruptFlagOfEachWrite) {
+TEST_F(EmuVgaPorts, TraceRecordsTheBeamStatusAndInterruptFlagOfEachWrite) {
     constexpr uint8_t kBlanking = 0x01, kRetrace = 0x08;
     m.set_trace(true);
     while (m.in8(kStatus) & kRetrace) {}
@@ -246,7 +246,7 @@ TEST_F(VgaPorts, TraceRecordsTheBeamStatusAndInterruptFlagOfEachWrite) {
 
 // Every way the program writes video memory shows in the memory trace, with
 // its place among the port writes and the planes it reached.
-TEST_F(VgaPorts, VramTraceRecordsEveryWriteOnlyWhenEnabled) {
+TEST_F(EmuVgaPorts, VramTraceRecordsEveryWriteOnlyWhenEnabled) {
     const uint8_t block[5] = {1, 2, 3, 4, 5};
     m.vram_write8(1, 1);
     EXPECT_TRUE(m.vram_trace().empty());

@@ -307,7 +307,7 @@ const Case kCases[] = {
     {"CutOffSoftwareRenderer", Close::kKillClient, "software", kConnectionClosedLine},
 };
 
-INSTANTIATE_TEST_SUITE_P(Closed, HostWindow, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(HostClosed, HostWindow, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

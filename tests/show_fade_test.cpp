@@ -123,7 +123,7 @@ TEST_P(ShowSmallPaletteFades, WriteOnlyPalettesThatAreNotBlack) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Largest, ShowSmallPaletteFades,
+INSTANTIATE_TEST_SUITE_P(ShowLargest, ShowSmallPaletteFades,
                          ::testing::Values(SmallPalette{0, 0, 251}, SmallPalette{4, 0, 251},
                                            SmallPalette{5, 1, 247}, SmallPalette{9, 2, 243}),
                          [](const auto& info) { return "Max" + std::to_string(info.param.largest); });

@@ -202,7 +202,7 @@ TEST_P(ShowWholePage, PlaysEveryFrameAndLeavesNoTrace) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, ShowWholePage,
+INSTANTIATE_TEST_SUITE_P(ShowPages, ShowWholePage,
                          ::testing::Values(WholePage{0, 805},    // 48 letters: slots shared
                                            WholePage{8, 545},    // 23 letters: slots 23, 24 idle
                                            WholePage{11, 429},   // ends with letters in view

@@ -76,7 +76,7 @@ TEST_P(ShowScript, PageMatchesItsText) {
     EXPECT_EQ(i, c.letters);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, ShowScript, ::testing::Range(0, 13),
+INSTANTIATE_TEST_SUITE_P(ShowPages, ShowScript, ::testing::Range(0, 13),
                          [](const auto& info) { return "Page" + std::to_string(info.param + 1); });
 
 TEST(ShowScriptTable, HoldsTheWholeInvitation) {
