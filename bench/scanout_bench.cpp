@@ -121,7 +121,8 @@ void BM_ShowLikeFrames(benchmark::State& state) {
                     }
                 if (pass == 0) {
                     wait_for_retrace(m);
-                    m.busy_loop(10000);
+                    m.execute(3);  // the busy loop: its set-up, three instructions a count
+                    m.execute_after(3 * 10000);
                 }
             }
             while (m.in8(kStatus) & 0x01) {}

@@ -24,6 +24,16 @@ namespace bios {
 inline constexpr uint8_t kModeText80x25 = 0x03;
 inline constexpr uint8_t kMode320x200x256 = 0x13;
 inline constexpr uint8_t kTextAttribute = 0x07;  // light grey on black
+
+// What the BIOS's own code runs, in instructions, charged at the processor's
+// speed (estimates of a VGA BIOS, not counts of one):
+// int 16h AH=01h: the INT, the test of the keyboard buffer's pointers, IRET.
+inline constexpr int kKeyCheckInstructions = 30;
+// int 10h AH=00h before its memory clear: the register tables.
+inline constexpr int kModeSetInstructions = 1000;
+// A character written to the DOS console: DOS and the BIOS teletype
+// (int 10h AH=0Eh) putting it on the text screen.
+inline constexpr int kTeletypeInstructions = 120;
 }  // namespace bios
 
 // Returns false, touching nothing, for a mode it does not know.

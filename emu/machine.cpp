@@ -50,13 +50,9 @@ constexpr uint16_t kChain4PlaneBits = 0x0003;
 struct Machine::Impl {
     explicit Impl(const Profile& p) { set_profile(p); }
 
-    void set_profile(const Profile& p) {
-        profile = p;
-        inverse_port_access = p.port_in > 0 ? 1.0 / static_cast<double>(p.port_in) : 0;
-    }
+    void set_profile(const Profile& p) { profile = p; }
 
     Profile profile;  // a copy: callers may pass a temporary
-    double inverse_port_access = 0;  // of port_in, the polls' period
     Vga vga;
     Beam beam;
     Keyboard keyboard;
@@ -65,6 +61,7 @@ struct Machine::Impl {
     bool scanout_shortcuts = true;
 
     Picoseconds now = 0;
+    Picoseconds setup = 0;  // the program's instructions charged with the next access
     Picoseconds stop_time = kNever;
     std::atomic<bool> stop_requested{false};
 
@@ -74,6 +71,8 @@ struct Machine::Impl {
 
     bool polling = false;  // the last access was a read of input status 1
     uint8_t poll_value = 0;
+    Picoseconds poll_period = 0;      // what the last poll cost: the period of its loop
+    double inverse_poll_period = 0;
     // Input status 1 as last read, and how long it keeps that value.
     StatusSpan status_span;
 
@@ -89,7 +88,8 @@ struct Machine::Impl {
     // --- time -------------------------------------------------------------
     void access(Picoseconds cost) {
         if (stop_requested.load(std::memory_order_relaxed) || now >= stop_time) throw MachineStopped{};
-        now += cost;
+        now += setup + cost;
+        setup = 0;
         polling = false;
         if (now >= next_event) run_events();
     }
@@ -239,11 +239,11 @@ struct Machine::Impl {
     uint8_t read_port(uint16_t port);
     uint8_t read_status();
     void skip_to_status_change();
-    uint8_t poll_status_until(uint8_t mask, uint8_t value);
+    uint8_t poll_status_until(uint8_t mask, uint8_t value, Picoseconds loop);
     void skip_to_poll_matching(uint8_t mask, uint8_t value);
     // The first multiple of `cost` from now that reaches `time`.
     Picoseconds poll_at_or_after(Picoseconds time) const {
-        const Picoseconds cost = profile.port_in;
+        const Picoseconds cost = poll_period;
         return now + (time - now + cost - 1) / cost * cost;
     }
     void record(uint16_t port, uint16_t value, uint8_t bits) {
@@ -279,12 +279,12 @@ struct Machine::Impl {
     // done at once, when what it writes shows on no line the beam starts
     // before its end without being drawn first.
     bool run_fits(uint32_t units) const {
-        const Picoseconds cost = profile.vram_access;
+        const Picoseconds cost = profile.instruction;
         const Picoseconds end = now + static_cast<Picoseconds>(units) * cost;
         return end < next_event && end - cost < stop_time && !stop_requested.load(std::memory_order_relaxed);
     }
     bool write_fits(uint16_t from, uint32_t count, uint32_t units) {
-        return run_fits(units) && !write_may_show(from, count, now + static_cast<Picoseconds>(units) * profile.vram_access);
+        return run_fits(units) && !write_may_show(from, count, now + static_cast<Picoseconds>(units) * profile.instruction);
     }
     [[gnu::noinline]] void copy_in_across_events(uint16_t offset, const uint8_t* source, uint16_t bytes) {
         block(bytes / 2u, [this, offset, source](uint32_t i) {
@@ -293,7 +293,7 @@ struct Machine::Impl {
             write_byte(static_cast<uint16_t>(at + 1), source[2 * i + 1]);
         });
         if (bytes & 1) {
-            access(profile.vram_access);
+            access(profile.instruction);
             draw_started_lines();
             write_byte(static_cast<uint16_t>(offset + bytes - 1), source[bytes - 1]);
         }
@@ -325,7 +325,7 @@ struct Machine::Impl {
         polling = false;
     }
     void finish_run(uint32_t units) {
-        now += static_cast<Picoseconds>(units) * profile.vram_access;
+        now += static_cast<Picoseconds>(units) * profile.instruction;
         polling = false;
     }
 };
@@ -440,7 +440,12 @@ uint8_t Machine::Impl::read_port(uint16_t port) {
 
 uint8_t Machine::Impl::read_status() {
     bool chained = polling;
-    access(profile.port_in);
+    const Picoseconds period = setup + kInDelay;
+    if (period != poll_period) {
+        poll_period = period;
+        inverse_poll_period = 1.0 / static_cast<double>(period);
+    }
+    access(kInDelay);
     vga.ac.reset_flip_flop();
     uint8_t value = status_now();
     if (chained && value == poll_value) skip_to_status_change();
@@ -450,26 +455,26 @@ uint8_t Machine::Impl::read_status() {
 }
 
 void Machine::Impl::skip_to_status_change() {
-    const Picoseconds cost = profile.port_in;
-    if (cost <= 0) return;
+    const Picoseconds cost = poll_period;
     // Never beyond the stop time: the poll at or after it must throw.
     Picoseconds change = std::min(status_span.until, stop_time);
     if (change == kNever || change <= now) return;
     // The poll that sees the change: ceil(gap / cost), from a reciprocal and
     // corrected exactly (a division here would cost more than the poll).
     const Picoseconds gap = change - now;
-    auto polls = static_cast<Picoseconds>(static_cast<double>(gap) * inverse_port_access);
+    auto polls = static_cast<Picoseconds>(static_cast<double>(gap) * inverse_poll_period);
     while (polls * cost < gap) ++polls;
     while (polls > 1 && (polls - 1) * cost >= gap) --polls;
     if (polls <= 1) return;
     pass_time((polls - 1) * cost);
 }
 
-uint8_t Machine::Impl::poll_status_until(uint8_t mask, uint8_t value) {
+uint8_t Machine::Impl::poll_status_until(uint8_t mask, uint8_t value, Picoseconds loop) {
     for (;;) {
+        setup += loop;
         const uint8_t status = read_status();
         if ((status & mask) == value) return status;
-        if (profile.port_in > 0) skip_to_poll_matching(mask, value);
+        skip_to_poll_matching(mask, value);
     }
 }
 
@@ -480,7 +485,7 @@ uint8_t Machine::Impl::poll_status_until(uint8_t mask, uint8_t value) {
 // nothing there (bits that never take the value) passes those frames and
 // looks again, so the stop time and a stop request still end it.
 void Machine::Impl::skip_to_poll_matching(uint8_t mask, uint8_t value) {
-    const Picoseconds cost = profile.port_in;
+    const Picoseconds cost = poll_period;
     const Picoseconds horizon = now + 2 * beam.frame_ps();
     Picoseconds seen = kNever;  // when the matching poll reads
     StatusSpan span = beam.span_at(now, mask);
@@ -503,7 +508,7 @@ void Machine::Impl::skip_to_poll_matching(uint8_t mask, uint8_t value) {
 
 template <typename Op>
 void Machine::Impl::block(uint32_t units, Op op) {
-    const Picoseconds cost = profile.vram_access;
+    const Picoseconds cost = profile.instruction;
     uint32_t done = 0;
     while (done < units) {
         draw_started_lines();
@@ -538,14 +543,18 @@ Machine::Machine(const Profile& profile) : impl_(new Impl(profile)) {
 
 Machine::~Machine() { delete impl_; }
 
+void Machine::set_up_access(int instructions) { impl_->setup += impl_->profile.instructions(instructions); }
+void Machine::execute(int instructions) { impl_->access(impl_->profile.instructions(instructions)); }
+void Machine::execute_after(int instructions) { impl_->pass_time(impl_->profile.instructions(instructions)); }
+
 void Machine::out8(uint16_t port, uint8_t value) {
-    impl_->access(impl_->profile.port_out);
+    impl_->access(kOutDelay);
     impl_->record(port, value, 8);
     impl_->write_port(port, value);
 }
 
 void Machine::out16(uint16_t port, uint16_t value) {
-    impl_->access(impl_->profile.port_out);
+    impl_->access(kOutDelay);
     impl_->record(port, value, 16);
     impl_->write_port(port, static_cast<uint8_t>(value));
     impl_->write_port(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
@@ -553,46 +562,48 @@ void Machine::out16(uint16_t port, uint16_t value) {
 
 uint8_t Machine::in8(uint16_t port) {
     if (port == port::kInputStatus1) return impl_->read_status();
-    impl_->access(impl_->profile.port_in);
+    impl_->access(kInDelay);
     return impl_->read_port(port);
 }
 
-uint8_t Machine::in8_until(uint16_t port, uint8_t mask, uint8_t value) {
-    if (port == port::kInputStatus1) return impl_->poll_status_until(mask, value);
+uint8_t Machine::in8_until(uint16_t port, uint8_t mask, uint8_t value, int loop_instructions) {
+    const Picoseconds loop = impl_->profile.instructions(loop_instructions);
+    if (port == port::kInputStatus1) return impl_->poll_status_until(mask, value, loop);
     for (;;) {
+        impl_->setup += loop;
         const uint8_t read = in8(port);
         if ((read & mask) == value) return read;
     }
 }
 
 uint16_t Machine::in16(uint16_t port) {
-    impl_->access(impl_->profile.port_in);
+    impl_->access(kInDelay);
     uint8_t low = impl_->read_port(port);
     uint8_t high = impl_->read_port(static_cast<uint16_t>(port + 1));
     return static_cast<uint16_t>(high << 8 | low);
 }
 
 uint8_t Machine::vram_read8(uint16_t offset) {
-    impl_->access(impl_->profile.instructions(instructions::kVideoAccess));
+    impl_->access(0);
     return impl_->read_byte(offset);
 }
 
 void Machine::vram_write8(uint16_t offset, uint8_t value) {
-    impl_->access(impl_->profile.instructions(instructions::kVideoAccess));
+    impl_->access(0);
     impl_->before_write(offset, 1);
     impl_->record_vram(offset, 1);
     impl_->write_byte(offset, value);
 }
 
 uint16_t Machine::vram_read16(uint16_t offset) {
-    impl_->access(impl_->profile.instructions(instructions::kVideoAccess));
+    impl_->access(0);
     uint8_t low = impl_->read_byte(offset);
     uint8_t high = impl_->read_byte(static_cast<uint16_t>(offset + 1));
     return static_cast<uint16_t>(high << 8 | low);
 }
 
 void Machine::vram_write16(uint16_t offset, uint16_t value) {
-    impl_->access(impl_->profile.instructions(instructions::kVideoAccess));
+    impl_->access(0);
     impl_->before_write(offset, 2);
     impl_->record_vram(offset, 2);
     impl_->write_byte(offset, static_cast<uint8_t>(value));
@@ -615,7 +626,6 @@ void Machine::vram_fill16(uint16_t offset, uint16_t value, uint16_t words) {
             m.write_byte(static_cast<uint16_t>(at + 1), static_cast<uint8_t>(value >> 8));
         });
     }
-    m.pass_time(m.profile.instructions(instructions::kBlockMove));
 }
 
 void Machine::vram_copy_in(uint16_t offset, const uint8_t* source, uint16_t bytes) {
@@ -629,15 +639,14 @@ void Machine::vram_copy_in(uint16_t offset, const uint8_t* source, uint16_t byte
     } else {
         m.copy_in_across_events(offset, source, bytes);
     }
-    m.pass_time(m.profile.instructions(instructions::kBlockMove));
 }
 
 void Machine::vram_copy_in_rows(uint16_t offset, const uint8_t* source, uint16_t row_bytes, uint16_t rows,
-                                uint16_t stride) {
+                                uint16_t stride, int row_instructions) {
     Impl& m = *impl_;
-    // Each row is a block move (vram_copy_in); the plane's own code follows.
-    const Picoseconds row_time = (row_bytes / 2u + (row_bytes & 1u)) * m.profile.vram_access +
-                                 m.profile.instructions(instructions::kBlockMove);
+    // Each row is a block move (vram_copy_in) and the program's code after it.
+    const Picoseconds row_time = (row_bytes / 2u + (row_bytes & 1u)) * m.profile.instruction +
+                                 m.profile.instructions(row_instructions);
     if (m.rows_fit(offset, row_bytes, rows, stride, row_time)) [[likely]] {
         m.write_rows(offset, source, row_bytes, rows, stride, row_time);
         rows = 0;
@@ -649,6 +658,7 @@ void Machine::vram_copy_in_rows(uint16_t offset, const uint8_t* source, uint16_t
         uint16_t batch = m.rows_that_fit(row_time, rows, m.write_horizon());
         if (batch == 0) {
             vram_copy_in(offset, source, row_bytes);
+            execute_after(row_instructions);
             batch = 1;
         } else {
             m.write_rows(offset, source, row_bytes, batch, stride, row_time);
@@ -657,7 +667,6 @@ void Machine::vram_copy_in_rows(uint16_t offset, const uint8_t* source, uint16_t
         source += static_cast<size_t>(row_bytes) * batch;
         offset = static_cast<uint16_t>(offset + stride * batch);
     }
-    m.pass_time(m.profile.instructions(instructions::kBitmapPlane));
 }
 
 void Machine::vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t bytes) {
@@ -676,10 +685,9 @@ void Machine::vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t byte
         m.block(bytes / 2u, read_word);
     }
     if (bytes & 1) {
-        m.access(m.profile.vram_access);
+        m.access(m.profile.instruction);
         destination[bytes - 1] = m.read_byte(static_cast<uint16_t>(offset + bytes - 1));
     }
-    m.pass_time(m.profile.instructions(instructions::kBlockMove));
 }
 
 void Machine::bios_set_mode(uint8_t mode) {
@@ -688,7 +696,7 @@ void Machine::bios_set_mode(uint8_t mode) {
     const bool known = mode == bios::kMode320x200x256 || mode == bios::kModeText80x25;
     // The BIOS programs the registers first, then clears the mode's memory:
     // the new timing runs while the clear takes its time.
-    m.access(m.profile.instructions(instructions::kBiosModeSet));
+    m.access(m.profile.instructions(bios::kModeSetInstructions));
     if (!known) return;
     m.draw_started_lines();
     m.scanout.registers_changed();
@@ -696,7 +704,7 @@ void Machine::bios_set_mode(uint8_t mode) {
     m.mode = mode;
     bios_set_cursor(m.vga, m.cursor, 0, 0);
     m.retime();
-    m.pass_time(kModeSetClearWords * m.profile.vram_access);
+    m.pass_time(kModeSetClearWords * m.profile.instruction);
 }
 
 void Machine::console_write(const char* text, size_t length) {
@@ -705,22 +713,17 @@ void Machine::console_write(const char* text, size_t length) {
     m.draw_started_lines();
     for (size_t i = 0; i < length; ++i) dos_console_put(m.vga, m.cursor, static_cast<uint8_t>(text[i]));
     m.polling = false;
-    m.pass_time(static_cast<Picoseconds>(length) * m.profile.instructions(instructions::kBiosTeletype));
+    m.pass_time(static_cast<Picoseconds>(length) * m.profile.instructions(bios::kTeletypeInstructions));
 }
 
 bool Machine::bios_key_waiting() {
     impl_->record_bios(bios::kKeyboardInterrupt, bios::kKeyWaiting, 0);
-    impl_->access(impl_->profile.instructions(instructions::kBiosKeyCheck));
+    impl_->access(impl_->profile.instructions(bios::kKeyCheckInstructions));
     return impl_->keyboard.any_waiting(impl_->now);
 }
 
 void Machine::set_interrupts_enabled(bool enabled) { impl_->interrupts = enabled; }
 bool Machine::interrupts_enabled() const { return impl_->interrupts; }
-
-void Machine::busy_loop(uint16_t count) {
-    impl_->access(impl_->profile.instructions(instructions::kBusyLoopSetup));
-    impl_->pass_time(static_cast<Picoseconds>(count) * impl_->profile.loop_count);
-}
 
 void Machine::pause(Picoseconds duration) {
     impl_->polling = false;

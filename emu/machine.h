@@ -5,7 +5,8 @@
 //
 // Not emulated: a processor. The program runs natively and reaches the machine
 // through platform/platform.h; each access costs virtual time according to the
-// machine profile, so polling loops see the beam move.
+// machine profile (emu/profile.h), and the backend charges the program's own
+// instructions beside it, so polling loops see the beam move.
 //
 // State lives in the instance: tests create fresh machines; the platform backend
 // binds to one at a time.
@@ -18,76 +19,9 @@
 #include <vector>
 
 #include "emu/frame.h"
+#include "emu/profile.h"
 
 namespace emu {
-
-// The program's own work, in instructions, as the DOS build runs it (counted
-// in the disassembly of clang -m16 -Os output); a profile turns them into time.
-namespace instructions {
-// Setting up and issuing one IN or OUT: MOV DX, MOV AL, the IN or OUT. A pass
-// of a polling loop is the same count: IN, TEST, Jcc.
-inline constexpr int kPortAccess = 3;
-// One byte or word of video memory read or written on its own: address, MOV.
-inline constexpr int kVideoAccess = 2;
-// One block move (a row of a bitmap) around its string instruction: the
-// segment-end check, the switch of ES, the odd-byte test, and the step of the
-// loop that calls it. The string instruction counts once per word or byte it
-// moves (REP MOVSW, MOVSB), as DOSBox charges it.
-inline constexpr int kBlockMove = 23;
-// Per plane of a bitmap drawn in one call: the plane's set-up and a quarter
-// of the draw's entry, exit and caller. A letter of 8 x 12 pixels drawn by
-// mx_put_bitmap is 4 x 46 + 48 rows x (23 + 1 word) + 5 OUTs x 3, about 1,350
-// instructions, and the five OUTs' delays.
-inline constexpr int kBitmapPlane = 46;
-// The counted busy loop: INC, CMP, JNE a count, and its set-up.
-inline constexpr int kBusyLoopCount = 3;
-inline constexpr int kBusyLoopSetup = 3;
-// int 16h AH=01h: the INT, the BIOS's test of its buffer pointers, IRET.
-inline constexpr int kBiosKeyCheck = 30;
-// int 10h AH=00h before its memory clear: the BIOS's register tables.
-inline constexpr int kBiosModeSet = 1000;
-// A character written to the DOS console: DOS and the BIOS teletype
-// (int 10h AH=0Eh) putting it on the text screen.
-inline constexpr int kBiosTeletype = 120;
-}  // namespace instructions
-
-// The I/O delay of the ISA bus as DOSBox charges it whatever the processor's
-// speed, and as a 386 or 486 with an ISA VGA card sees it: about 0.75 us an
-// OUT and 1 us an IN.
-inline constexpr Picoseconds kOutDelay = 750'000;
-inline constexpr Picoseconds kInDelay = 1'000'000;
-
-// What the program's work costs in virtual time on one machine: a processor of
-// `cycles` instructions a millisecond (DOSBox's cycles=fixed N, which this
-// profile matches) behind an ISA bus.
-struct Profile {
-    const char* name;
-    const char* description;  // one line for --help
-    int cycles;               // instructions a millisecond: DOSBox cycles=fixed N
-    Picoseconds instruction;  // one instruction
-    Picoseconds port_out;     // one OUT (8 or 16 bit) with its set-up
-    Picoseconds port_in;      // one IN with its set-up; one pass of a polling loop
-    Picoseconds vram_access;  // one byte or word moved by a block move
-    Picoseconds loop_count;   // one count of the busy loop
-
-    Picoseconds instructions(int count) const { return count * instruction; }
-};
-
-constexpr Profile make_profile(const char* name, const char* description, int cycles) {
-    const Picoseconds instruction = 1'000'000'000 / cycles;
-    return Profile{name,
-                   description,
-                   cycles,
-                   instruction,
-                   kOutDelay + instructions::kPortAccess * instruction,
-                   kInDelay + instructions::kPortAccess * instruction,
-                   instruction,
-                   instructions::kBusyLoopCount * instruction};
-}
-
-std::span<const Profile> machine_profiles();
-const Profile& default_profile();
-const Profile* find_profile(std::string_view name);  // null when unknown
 
 // One OUT instruction as the program issued it, with what the program could
 // have known of the machine at that moment: whether the beam was in a
@@ -140,14 +74,30 @@ public:
     Machine& operator=(const Machine&) = delete;
 
     // --- The processor's side: what platform/platform.h calls -----------------
+    // Each access costs what the hardware takes: an IN or OUT the bus's delay,
+    // a string instruction (fill, block move) one instruction per word or byte
+    // it moves, a BIOS call the BIOS's code. The program's own instructions
+    // are charged by the caller (platform/emu/), through the three calls below.
+
+    // Instructions that set up the next access (MOV DX, MOV AL before an OUT):
+    // charged with it, so an access whose set-up began before the stop time
+    // is done, and the polls of a status loop are as long as one pass of it.
+    void set_up_access(int instructions);
+    // Instructions on their own: begun only before the stop time, as an access.
+    void execute(int instructions);
+    // Instructions that follow the access before (the code around a block
+    // move, a counted loop's counts): charged at once, never stopped.
+    void execute_after(int instructions);
+
     void out8(uint16_t port, uint8_t value);
     void out16(uint16_t port, uint16_t value);  // low byte to port, high to port + 1
     uint8_t in8(uint16_t port);
     uint16_t in16(uint16_t port);
     // Reads `port` until the bits in `mask` equal `value` and returns the last
-    // byte read: the program's polling loop, each read costed and seen at the
-    // time it would be. On input status 1 the reads in between are skipped.
-    uint8_t in8_until(uint16_t port, uint8_t mask, uint8_t value);
+    // byte read: the program's polling loop, of `loop_instructions` besides
+    // the IN a pass, each read costed and seen at the time it would be. On
+    // input status 1 the reads in between are skipped.
+    uint8_t in8_until(uint16_t port, uint8_t mask, uint8_t value, int loop_instructions = 0);
 
     uint8_t vram_read8(uint16_t offset);
     void vram_write8(uint16_t offset, uint8_t value);
@@ -155,15 +105,16 @@ public:
     void vram_write16(uint16_t offset, uint16_t value);
     void vram_fill16(uint16_t offset, uint16_t value, uint16_t words);
     void vram_copy_in(uint16_t offset, const uint8_t* source, uint16_t bytes);
+    // `rows` block moves of `row_bytes` each `stride` apart, each followed by
+    // `row_instructions` of the program's code.
     void vram_copy_in_rows(uint16_t offset, const uint8_t* source, uint16_t row_bytes, uint16_t rows,
-                           uint16_t stride);
+                           uint16_t stride, int row_instructions = 0);
     void vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t bytes);
 
     void bios_set_mode(uint8_t mode);   // int 10h AH=00h: modes 13h and 03h
     bool bios_key_waiting();            // int 16h AH=01h: the key stays in the buffer
     void set_interrupts_enabled(bool enabled);
     bool interrupts_enabled() const;
-    void busy_loop(uint16_t count);     // costs count * profile.loop_count and its set-up
     void pause(Picoseconds duration);   // the run time's delay
     // Bytes written to the DOS console (standard output and error): through
     // the BIOS teletype onto the text screen; dropped in a graphics mode. Each

@@ -1,27 +1,11 @@
-// Machine profiles: period PCs, each a processor of a given speed behind an
-// ISA bus, matched to the DOSBox setting cycles=fixed N that runs N
-// instructions a millisecond.
-//
-// The program's work is counted in instructions of the DOS build (see
-// `instructions` in machine.h) and charged at 1 ms / N each; every IN and
-// OUT adds the bus's I/O delay (1 us and 0.75 us) whatever the processor.
-// The frame loop keeps its pace of one pass every two refreshes (35 a
-// second) from about 6,950 instructions a millisecond on: below that, the
-// busy loop of 10,000 counts (30,000 instructions) and the erasing of the
-// longest page's 48 letters (about 1,350 instructions each) no longer fit
-// between two retraces.
-//
-//   386sx  a 386SX at 16 MHz: 3,000 a millisecond (DOSBox's own default).
-//          The show drops frames: 14 passes a second on the longest page.
-//   386    a 386DX at 33 MHz: 8,000. Just keeps the show's pace; the busy
-//          loop lasts 3.75 ms, the letters are on screen every refresh.
-//   486    a 486DX2 at 66 MHz: 26,800. Keeps the pace with time to spare;
-//          the letters are erased while the beam is still in the top rows.
-//   fast   a modern processor: 1,000,000. The letters are drawn and erased
-//          within the vertical blanking, before the beam reaches them.
+// The machine profiles (see profile.h). The frame loop keeps its pace of one
+// pass every two refreshes (35 a second) from about 6,950 instructions a
+// millisecond on: below that, the busy loop of 10,000 counts (30,000
+// instructions) and the erasing of the longest page's 48 letters (about 1,350
+// instructions each) no longer fit between two retraces.
 #include <array>
 
-#include "emu/machine.h"
+#include "emu/profile.h"
 
 namespace emu {
 

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/emu/instructions.h"
 #include "tests/support/display_fixture.h"
 
 namespace display_test {
@@ -274,15 +275,15 @@ TEST_F(DisplayBitmapTest, SetsTheMapMaskFourTimesPerBitmap) {
 }
 
 // Each plane row of 3 bytes moves as one word and one byte: the machine charges
-// one video memory access per word or byte, so the cost tells the moves apart.
-// Around them: five OUTs, the code of each row's block move, and for the draw
-// each plane's own code.
+// one instruction per word or byte a string instruction moves, so the cost
+// tells the moves apart. Around them: five OUTs with their set-up, the code of
+// each row's block move, and for the draw each plane's own code.
 TEST_F(DisplayBitmapTest, OddRowsMoveAsWordsThenOneByte) {
-    namespace n = emu::instructions;
+    namespace n = instructions;
     const emu::Profile& profile = machine.profile();
-    ASSERT_GT(profile.vram_access, 0);
-    const emu::Picoseconds ports = 5 * profile.port_out;  // index once, data per plane
-    const emu::Picoseconds word_and_byte_per_plane = 4 * (2 * profile.vram_access + profile.instructions(n::kBlockMove));
+    ASSERT_GT(profile.instruction, 0);
+    const emu::Picoseconds ports = 5 * (emu::kOutDelay + profile.instructions(n::kPortAccess));  // index once, data per plane
+    const emu::Picoseconds word_and_byte_per_plane = 4 * profile.instructions(2 + n::kBlockMove);
 
     Buffer bitmap = planar_bitmap(3, 1, 7);
     emu::Picoseconds start = machine.now();

@@ -1,6 +1,8 @@
 // The host's DOS run time: exit handler, allocation, output, pause, abort.
 #include <gtest/gtest.h>
 
+#include "platform/emu/instructions.h"
+#include "platform/platform.h"
 #include "platform/emu/runtime.h"
 
 namespace {
@@ -89,8 +91,41 @@ TEST(EmuRuntime, CapturesOutputAndPausesInVirtualTime) {
     EXPECT_EQ(runtime.captured_stdout(), "\bab");
     EXPECT_EQ(runtime.captured_stderr(), "e");
     emu_busy_loop(1000);
-    EXPECT_EQ(machine.now() - before, 100'000'000'000LL + 1000 * machine.profile().loop_count +
-                                          machine.profile().instructions(emu::instructions::kBusyLoopSetup));
+    EXPECT_EQ(machine.now() - before,
+              100'000'000'000LL + machine.profile().instructions(1000 * instructions::kBusyLoopCount +
+                                                                 instructions::kBusyLoopSetup));
+    pc_bind(nullptr, nullptr);
+}
+
+// The backend charges the program's own instructions around each call, the
+// machine the hardware's part (the bus's delay, a string instruction's words).
+TEST(EmuBackend, EachCallChargesTheProgramsInstructionsBesideTheHardware) {
+    namespace n = instructions;
+    emu::Machine machine;
+    EmuRuntime runtime;
+    pc_bind(&machine, &runtime);
+    const emu::Profile& p = machine.profile();
+    struct Step {
+        const char* name;
+        void (*call)();
+        emu::Picoseconds cost;
+    };
+    const Step steps[] = {
+        {"OUT", [] { pc_out8(0x3C4, 2); }, emu::kOutDelay + p.instructions(n::kPortAccess)},
+        {"word OUT", [] { pc_out16(0x3C4, 0x0F02); }, emu::kOutDelay + p.instructions(n::kPortAccess)},
+        {"IN", [] { pc_in8(0x3C5); }, emu::kInDelay + p.instructions(n::kPortAccess)},
+        {"video byte", [] { pc_vram_write8(0, 1); }, p.instructions(n::kVideoAccess)},
+        {"video word", [] { pc_vram_read16(0); }, p.instructions(n::kVideoAccess)},
+        {"fill", [] { pc_vram_fill16(0, 0, 100); }, p.instructions(100 + n::kBlockMove)},
+        {"busy loop", [] { pc_busy_loop(10000); }, p.instructions(10000 * n::kBusyLoopCount + n::kBusyLoopSetup)},
+    };
+    for (const Step& step : steps) {
+        const emu::Picoseconds before = machine.now();
+        step.call();
+        EXPECT_EQ(machine.now() - before, step.cost) << step.name;
+    }
+    // The default machine's busy loop of 10000 counts: 3.75 ms.
+    EXPECT_EQ(p.instructions(10000 * n::kBusyLoopCount), 3'750'000'000);
     pc_bind(nullptr, nullptr);
 }
 

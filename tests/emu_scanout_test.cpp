@@ -22,6 +22,7 @@ constexpr uint16_t kAttr = 0x3C0, kMisc = 0x3C2, kSeq = 0x3C4, kDacWrite = 0x3C8
                    kCrtc = 0x3D4, kCrtcData = 0x3D5, kStatus = 0x3DA;
 constexpr uint8_t kRetrace = 0x08;
 constexpr uint16_t kRowBytes = 202;  // offset register 65h
+constexpr int kRowInstructions = 23;   // the program's code after each row's block move
 
 struct Collect : emu::FrameSink {
     void on_frame(const Frame& frame) override { frames.push_back(frame); }
@@ -337,15 +338,17 @@ TEST(EmuScanOut, RowsCopiedInOneCallShowAsRowsCopiedOneByOne) {
             const Copy& c = copies[n % 3];
             for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(n + i);
             try {
-                together.vram_copy_in_rows(c.offset, source.data(), c.row_bytes, c.rows, kRowBytes);
+                together.vram_copy_in_rows(c.offset, source.data(), c.row_bytes, c.rows, kRowBytes,
+                                           kRowInstructions);
             } catch (const emu::MachineStopped&) {
                 stopped_together = true;
             }
             try {
-                for (uint16_t r = 0; r < c.rows; ++r)
+                for (uint16_t r = 0; r < c.rows; ++r) {
                     apart.vram_copy_in(static_cast<uint16_t>(c.offset + r * kRowBytes), source.data() + r * c.row_bytes,
                                        c.row_bytes);
-                apart.pause(profile.instructions(emu::instructions::kBitmapPlane));
+                    apart.execute_after(kRowInstructions);
+                }
             } catch (const emu::MachineStopped&) {
                 stopped_apart = true;
             }

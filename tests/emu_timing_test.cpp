@@ -15,6 +15,7 @@ using emu::Picoseconds;
 constexpr uint16_t kSeq = 0x3C4, kMisc = 0x3C2, kCrtc = 0x3D4, kCrtcData = 0x3D5, kStatus = 0x3DA;
 constexpr uint8_t kRetrace = 0x08, kDisabled = 0x01;
 constexpr Picoseconds kMs = 1'000'000'000;
+constexpr int kLoopInstructions = 3;  // a polling loop's pass besides its IN: TEST, Jcc and a MOV
 
 using emu_test::kShowMode;
 using emu_test::set_unchained_mode;
@@ -57,7 +58,7 @@ TEST_P(EmuFrameTiming, StatusBitsOverAWholeFrameAndTheRefreshRate) {
     Picoseconds first = m.now();
     wait_for_retrace(m);
     Picoseconds period = m.now() - first;
-    EXPECT_NEAR(static_cast<double>(period), 1e12 / m.refresh_hz(), m.profile().port_in) << c.name;
+    EXPECT_NEAR(static_cast<double>(period), 1e12 / m.refresh_hz(), emu::kInDelay) << c.name;
 
     // Go to the start of line 0, then sample each line early in its active
     // part and late in its horizontal blanking.
@@ -115,7 +116,7 @@ TEST(EmuSkipAhead, ALoopSeesTheChangeAtTheSamePollAsWithoutSkipping) {
     Picoseconds start = skipped.now();
     while (!(skipped.in8(kStatus) & kRetrace)) {}
     Picoseconds seen = skipped.now();
-    const Picoseconds poll = skipped.profile().port_in;
+    const Picoseconds poll = emu::kInDelay;
     EXPECT_EQ((seen - start) % poll, 0);
 
     Machine replay;
@@ -129,7 +130,7 @@ TEST(EmuSkipAhead, ALoopSeesTheChangeAtTheSamePollAsWithoutSkipping) {
 // A wait that names the bits it tests ends at the very read at which the
 // plain polling loop ends, with the same byte, whatever the profile, the bits
 // and the moment it starts. The reference polls without any skipping: one
-// port access of time, then the status.
+// pass of the loop (its instructions and the IN's delay), then the status.
 TEST(EmuWaitUntil, EndsAtTheReadAnUnskippedPollingLoopEndsAt) {
     struct Wait {
         const char* name;
@@ -149,10 +150,10 @@ TEST(EmuWaitUntil, EndsAtTheReadAnUnskippedPollingLoopEndsAt) {
                     set_unchained_mode(*m, 0xE3, kShowMode);
                     m->advance(start);
                 }
-                const uint8_t seen = waiting.in8_until(kStatus, wait.mask, wait.value);
+                const uint8_t seen = waiting.in8_until(kStatus, wait.mask, wait.value, kLoopInstructions);
                 uint8_t expected = 0;
                 do {
-                    reference.advance(profile.port_in);
+                    reference.advance(emu::kInDelay + profile.instructions(kLoopInstructions));
                     expected = reference.input_status();
                 } while ((expected & wait.mask) != wait.value);
                 EXPECT_EQ(seen, expected) << profile.name << ", " << wait.name << ", from " << start;
@@ -175,7 +176,7 @@ TEST(EmuWaitUntil, AWaitThatNeverEndsStopsAtTheLimitWithTheFramesScannedOut) {
     // Bit 1 of input status 1 is never set.
     EXPECT_THROW(m.in8_until(kStatus, 0x02, 0x02), emu::MachineStopped);
     EXPECT_GE(m.now(), limit);
-    EXPECT_LT(m.now(), limit + m.profile().port_in);
+    EXPECT_LT(m.now(), limit + emu::kInDelay);
     EXPECT_NEAR(sink.frames, 7, 1) << "100 ms of refreshes at 70 Hz";
     // Any other port is simply read until it matches.
     Machine other;
@@ -185,10 +186,12 @@ TEST(EmuWaitUntil, AWaitThatNeverEndsStopsAtTheLimitWithTheFramesScannedOut) {
     EXPECT_THROW(other.in8_until(kSeq + 1, 0x0F, 0x00), emu::MachineStopped);
 }
 
-// Every access costs its instructions at the profile's speed, and each IN or
-// OUT the bus's delay on top, the same on every profile.
-TEST(EmuVirtualClock, EachAccessCostsItsInstructionsAndEachPortTheBusDelay) {
-    namespace n = emu::instructions;
+// The machine charges what the hardware takes: each OUT and IN the bus's
+// delay, the same on every profile; a string instruction one instruction per
+// word it moves; a single access of video memory nothing. The program's own
+// instructions come from its backend: set up with the next access, or run
+// on their own (checked against the stop time) or after an access.
+TEST(EmuVirtualClock, TheMachineChargesTheBusAndTheProgramItsInstructions) {
     for (const emu::Profile& profile : emu::machine_profiles()) {
         Machine m(profile);
         const Picoseconds instruction = 1'000'000'000 / profile.cycles;
@@ -196,39 +199,59 @@ TEST(EmuVirtualClock, EachAccessCostsItsInstructionsAndEachPortTheBusDelay) {
         Picoseconds t = m.now();
         m.out8(0x3C4, 2);
         m.out16(0x3C4, 0x0F02);
-        EXPECT_EQ(m.now() - t, 2 * (750'000 + n::kPortAccess * instruction)) << profile.name;
+        EXPECT_EQ(m.now() - t, 2 * 750'000) << profile.name;
         t = m.now();
         m.in8(0x3C5);
-        EXPECT_EQ(m.now() - t, 1'000'000 + n::kPortAccess * instruction) << profile.name;
+        EXPECT_EQ(m.now() - t, 1'000'000) << profile.name;
         t = m.now();
         m.vram_write8(0, 1);
         m.vram_write16(0, 1);
         m.vram_read16(0);
         m.vram_fill16(0, 0, 100);
-        EXPECT_EQ(m.now() - t, (3 * n::kVideoAccess + 100 + n::kBlockMove) * instruction) << profile.name;
+        EXPECT_EQ(m.now() - t, 100 * instruction) << profile.name;
         t = m.now();
-        m.busy_loop(10000);
-        EXPECT_EQ(m.now() - t, (3 * 10000 + n::kBusyLoopSetup) * instruction) << profile.name;
+        m.set_up_access(5);
+        EXPECT_EQ(m.now(), t) << "charged with the access, not before";
+        m.out8(0x3C4, 2);
+        m.execute(7);
+        m.execute_after(11);
+        EXPECT_EQ(m.now() - t, 750'000 + 23 * instruction) << profile.name;
     }
-    // The default machine's busy loop of 10000 counts: 3.75 ms.
     EXPECT_EQ(emu::default_profile().cycles, 8000);
-    EXPECT_EQ(emu::default_profile().loop_count * 10000, 3'750'000'000);
     EXPECT_EQ(emu::find_profile("386sx")->cycles, 3000);
     EXPECT_EQ(emu::find_profile("none"), nullptr);
 }
 
+// The set-up of an access begins it: an access whose set-up starts before
+// the stop time is done, even when the set-up crosses it.
+TEST(EmuStop, AnAccessWhoseSetUpBeganBeforeTheLimitIsDone) {
+    Machine m;
+    m.stop_at(m.now() + 2 * m.profile().instruction);
+    m.set_up_access(3);
+    m.out16(0x3C4, 0x0502);  // map mask: planes 0 and 2
+    EXPECT_EQ(m.sequencer_reg(2), 0x05);
+    EXPECT_THROW(m.execute(1), emu::MachineStopped);
+    Machine before;
+    before.stop_at(before.now() + 2 * before.profile().instruction);
+    const uint8_t map_mask = before.sequencer_reg(2);
+    before.execute(3);
+    EXPECT_THROW(before.out16(0x3C4, 0x0502), emu::MachineStopped);
+    EXPECT_EQ(before.sequencer_reg(2), map_mask);
+}
+
 TEST(EmuVirtualClock, AnotherProfileCostsFromTheNextAccessOn) {
     const emu::Profile& fast = *emu::find_profile("fast");
-    ASSERT_NE(fast.loop_count, emu::default_profile().loop_count);
+    ASSERT_NE(fast.instruction, emu::default_profile().instruction);
     Machine m;
-    m.busy_loop(1000);
+    m.execute(1000);
     const Picoseconds before = m.now();
     m.set_profile(fast);
     EXPECT_EQ(m.now(), before);
     EXPECT_STREQ(m.profile().name, "fast");
-    m.busy_loop(1000);
+    m.execute(1000);
+    m.set_up_access(3);
     m.out8(0x3C4, 2);
-    EXPECT_EQ(m.now() - before, fast.instructions(emu::instructions::kBusyLoopSetup) + 1000 * fast.loop_count + fast.port_out);
+    EXPECT_EQ(m.now() - before, 1003 * fast.instruction + emu::kOutDelay);
 }
 
 TEST(EmuKeyboard, AWaitingKeyStaysUntilRead) {
@@ -264,7 +287,7 @@ TEST(EmuStop, AccessesAtOrAfterTheLimitThrow) {
         },
         emu::MachineStopped);
     EXPECT_GE(polling.now(), 20 * kMs);
-    EXPECT_LT(polling.now(), 20 * kMs + 2 * polling.profile().port_in);
+    EXPECT_LT(polling.now(), 20 * kMs + 2 * emu::kInDelay);
 
     Machine asked;
     asked.request_stop();
@@ -276,7 +299,7 @@ TEST(EmuStop, ABlockStopsWhereTheLimitFalls) {
     m.bios_set_mode(0x13);
     m.out16(kSeq, 0x0604);
     m.out16(kSeq, 0x0F02);
-    m.stop_at(m.now() + 10 * m.profile().vram_access);
+    m.stop_at(m.now() + 10 * m.profile().instruction);  // a word moved, each
     EXPECT_THROW(m.vram_fill16(0, 0x0101, 100), emu::MachineStopped);
     EXPECT_EQ(m.plane_byte(0, 19), 1);
     EXPECT_EQ(m.plane_byte(0, 20), 0);

@@ -255,6 +255,7 @@ TEST_F(EmuVgaPorts, VramTraceRecordsEveryWriteOnlyWhenEnabled) {
     seq(0x04, 0x06);  // chain-4 off
     seq(0x02, 0x05);  // planes 0 and 2
     m.vram_write8(10, 7);
+    m.set_up_access(2);  // the program's address and MOV: the writes come one after the other
     m.vram_write16(20, 0x0102);
     seq(0x02, 0x0F);
     m.vram_fill16(0, 0, 0x8000);

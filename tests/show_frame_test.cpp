@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "emu/machine.h"
+#include "platform/emu/instructions.h"
 #include "platform/emu/runtime.h"
 #include "show/show.h"
 
@@ -272,9 +273,11 @@ TEST_F(ShowFrameLoop, WaitFrameEndsAfterTheStartOfARetraceAndItsBusyLoop) {
     EXPECT_EQ(clock.retraces, retraces_before + 1);
     // Then the 10000 counts, and nothing else worth a port access.
     const emu::Profile& profile = machine.profile();
-    const emu::Picoseconds busy = 10000 * profile.loop_count + profile.instructions(emu::instructions::kBusyLoopSetup);
+    const emu::Picoseconds busy =
+        profile.instructions(10000 * instructions::kBusyLoopCount + instructions::kBusyLoopSetup);
+    const emu::Picoseconds poll = emu::kInDelay + profile.instructions(instructions::kPortAccess);
     EXPECT_GE(machine.now() - clock.last_start, busy);
-    EXPECT_LT(machine.now() - clock.last_start, busy + 2 * profile.port_in);
+    EXPECT_LT(machine.now() - clock.last_start, busy + 2 * poll);
 }
 
 TEST_F(ShowFrameLoop, GlyphsAreConvertedExceptTheUnusedFive) {

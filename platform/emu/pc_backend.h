@@ -1,34 +1,66 @@
 // platform.h on the host: every call goes to the emulated PC bound with
-// pc_bind() (platform/emu/runtime.h) and to the run time kept beside it.
+// pc_bind() (platform/emu/runtime.h) and to the run time kept beside it. Each
+// call charges the machine the instructions the DOS build runs for it
+// (platform/emu/instructions.h); the machine adds what the hardware takes.
 #pragma once
 
 #include "emu/machine.h"
+#include "platform/emu/instructions.h"
 #include "platform/emu/runtime.h"
 
-inline void pc_out8(uint16_t port, uint8_t value) { pc_machine->out8(port, value); }
-inline void pc_out16(uint16_t port, uint16_t value) { pc_machine->out16(port, value); }
-inline uint8_t pc_in8(uint16_t port) { return pc_machine->in8(port); }
-inline uint16_t pc_in16(uint16_t port) { return pc_machine->in16(port); }
+inline void pc_out8(uint16_t port, uint8_t value) {
+    pc_machine->set_up_access(instructions::kPortAccess);
+    pc_machine->out8(port, value);
+}
+inline void pc_out16(uint16_t port, uint16_t value) {
+    pc_machine->set_up_access(instructions::kPortAccess);
+    pc_machine->out16(port, value);
+}
+inline uint8_t pc_in8(uint16_t port) {
+    pc_machine->set_up_access(instructions::kPortAccess);
+    return pc_machine->in8(port);
+}
+inline uint16_t pc_in16(uint16_t port) {
+    pc_machine->set_up_access(instructions::kPortAccess);
+    return pc_machine->in16(port);
+}
 inline uint8_t pc_in8_until(uint16_t port, uint8_t mask, uint8_t value) {
-    return pc_machine->in8_until(port, mask, value);
+    return pc_machine->in8_until(port, mask, value, instructions::kPortAccess);
 }
 
-inline uint8_t pc_vram_read8(uint16_t offset) { return pc_machine->vram_read8(offset); }
-inline void pc_vram_write8(uint16_t offset, uint8_t value) { pc_machine->vram_write8(offset, value); }
-inline uint16_t pc_vram_read16(uint16_t offset) { return pc_machine->vram_read16(offset); }
-inline void pc_vram_write16(uint16_t offset, uint16_t value) { pc_machine->vram_write16(offset, value); }
+inline uint8_t pc_vram_read8(uint16_t offset) {
+    pc_machine->set_up_access(instructions::kVideoAccess);
+    return pc_machine->vram_read8(offset);
+}
+inline void pc_vram_write8(uint16_t offset, uint8_t value) {
+    pc_machine->set_up_access(instructions::kVideoAccess);
+    pc_machine->vram_write8(offset, value);
+}
+inline uint16_t pc_vram_read16(uint16_t offset) {
+    pc_machine->set_up_access(instructions::kVideoAccess);
+    return pc_machine->vram_read16(offset);
+}
+inline void pc_vram_write16(uint16_t offset, uint16_t value) {
+    pc_machine->set_up_access(instructions::kVideoAccess);
+    pc_machine->vram_write16(offset, value);
+}
 inline void pc_vram_fill16(uint16_t offset, uint16_t value, uint16_t words) {
     pc_machine->vram_fill16(offset, value, words);
+    pc_machine->execute_after(instructions::kBlockMove);
 }
 inline void pc_vram_copy_in(uint16_t offset, const uint8_t* source, uint16_t bytes) {
     pc_machine->vram_copy_in(offset, source, bytes);
+    pc_machine->execute_after(instructions::kBlockMove);
 }
 inline void pc_vram_copy_in_rows(uint16_t offset, const uint8_t* source, uint16_t row_bytes,
                                  uint16_t rows, uint16_t stride) {
-    pc_machine->vram_copy_in_rows(offset, source, row_bytes, rows, stride);
+    // Each row a block move; the plane's own code after them.
+    pc_machine->vram_copy_in_rows(offset, source, row_bytes, rows, stride, instructions::kBlockMove);
+    pc_machine->execute_after(instructions::kBitmapPlane);
 }
 inline void pc_vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t bytes) {
     pc_machine->vram_copy_out(destination, offset, bytes);
+    pc_machine->execute_after(instructions::kBlockMove);
 }
 
 inline void pc_bios_set_mode(uint8_t mode) { pc_machine->bios_set_mode(mode); }

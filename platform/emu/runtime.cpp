@@ -3,6 +3,8 @@
 // millisecond pause in virtual time, and abort.
 #include "platform/emu/runtime.h"
 
+#include "platform/emu/instructions.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -150,6 +152,8 @@ ProgramResult run_program(emu::Machine& machine, EmuRuntime& runtime, int (*entr
 }
 
 void emu_busy_loop(uint16_t count) {
-    // The loop's only effect is the time it takes: the machine charges it.
-    if (pc_machine) pc_machine->busy_loop(count);
+    // The loop's only effect is the time it takes: its set-up, then its counts.
+    if (!pc_machine) return;
+    pc_machine->execute(instructions::kBusyLoopSetup);
+    pc_machine->execute_after(static_cast<int>(count) * instructions::kBusyLoopCount);
 }

@@ -67,6 +67,7 @@ extern emu::Machine* pc_machine;
 extern EmuRuntime* pc_runtime;
 void pc_bind(emu::Machine* machine, EmuRuntime* runtime);
 
-// The counted busy loop: charges the bound machine the profile's cost per
-// count; the host does not count along, as the loop has no other effect.
+// The counted busy loop: charges the bound machine its instructions (its
+// set-up and three a count); the host does not count along, as the loop has
+// no other effect.
 void emu_busy_loop(uint16_t count);
