@@ -14,30 +14,79 @@ const kTypes = {
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
+  '.svg': 'image/svg+xml',
 };
 
-// Resolves with { server, url } once listening.
+// The file a request's path names inside `root` (index.html for a folder),
+// or the status that answers it: 400 for a path that does not decode, 403 for
+// one that leads outside the folder (by "..", encoded or not, a NUL byte, or
+// a link inside the folder that points out of it).
+async function fileFor(root, requestUrl) {
+  let pathname;
+  try {
+    pathname = decodeURIComponent(new URL(requestUrl, 'http://localhost').pathname);
+  } catch {
+    return { status: 400 };
+  }
+  if (pathname.includes('\0')) return { status: 400 };
+  let file = path.join(root, pathname);
+  if (file !== root && !file.startsWith(root + path.sep)) return { status: 403 };
+  if (pathname.endsWith('/')) file = path.join(file, 'index.html');
+  let real;
+  try {
+    real = await fs.promises.realpath(file);
+  } catch {
+    return { status: 404 };
+  }
+  if (!real.startsWith(root + path.sep)) return { status: 403 };
+  return { file: real };
+}
+
+const kReasons = { 400: 'bad request', 403: 'forbidden', 404: 'not found', 405: 'method not allowed',
+                   500: 'server error' };
+
+function answer(response, status, head) {
+  if (response.headersSent) {
+    response.destroy();
+    return;
+  }
+  response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', ...(status === 405 ? { Allow: 'GET, HEAD' } : {}) });
+  response.end(head ? undefined : `${kReasons[status]}\n`);
+}
+
+async function handle(root, request, response) {
+  const head = request.method === 'HEAD';
+  if (request.method !== 'GET' && !head) return answer(response, 405, head);
+  const { file, status } = await fileFor(root, request.url);
+  if (status) return answer(response, status, head);
+  let data;
+  try {
+    data = await fs.promises.readFile(file);
+  } catch {
+    return answer(response, 404, head);
+  }
+  response.writeHead(200, {
+    'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
+    'Content-Length': data.length,
+    'Cache-Control': 'no-cache',
+  });
+  response.end(head ? undefined : data);
+}
+
+// Resolves with { server, url } once listening. Whatever a request holds,
+// the server answers it with a status and goes on serving.
 export function serve(folder, port = 0) {
-  const root = path.resolve(folder);
+  const root = fs.realpathSync(path.resolve(folder));
   const server = http.createServer((request, response) => {
-    const pathname = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    let file = path.join(root, pathname);
-    if (!file.startsWith(root + path.sep) && file !== root) {
-      response.writeHead(403).end();
-      return;
-    }
-    if (pathname.endsWith('/')) file = path.join(file, 'index.html');
-    fs.readFile(file, (error, data) => {
-      if (error) {
-        response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
-        return;
-      }
-      response.writeHead(200, {
-        'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
-        'Cache-Control': 'no-cache',
-      });
-      response.end(data);
+    handle(root, request, response).catch((error) => {
+      console.error(`serve-web: ${request.method} ${request.url}: ${error.message}`);
+      answer(response, 500, false);
     });
+  });
+  // A request that is not even HTTP gets 400 and its connection closed.
+  server.on('clientError', (error, socket) => {
+    if (socket.writable && !socket.destroyed) socket.end('HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n');
+    else socket.destroy();
   });
   return new Promise((resolve, reject) => {
     server.once('error', reject);
