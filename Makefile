@@ -19,7 +19,7 @@ WEB_TESTS := tests/web
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 NODE := node --no-experimental-fetch
 
-.PHONY: all deps dos-deps web-deps web-test-deps text-font-tool build build-asan test test-host test-asan test-dos test-web \
+.PHONY: all deps dos-deps web-deps web-test-deps web-native-tools build build-asan test test-host test-asan test-dos test-web \
         run dos run-dos web run-web bench clean
 
 all: build
@@ -90,18 +90,22 @@ dos: dos-deps
 run-dos: dos
 	platform/dos/run-dosbox.sh
 
-# The web build takes its text-mode font from the Linux build's generator.
+# The web build takes its text-mode font from the Linux build's generator, and
+# its link preview's picture from the Linux program.
 TEXT_FONT_TOOL := $(CURDIR)/$(BUILD)/emu/make_text_font
+NATIVE_PROGRAM := $(CURDIR)/$(BUILD)/scroller
 
-text-font-tool: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target make_text_font
+web-native-tools: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target make_text_font scroller
 
-$(WEB_BUILD)/CMakeCache.txt: | web-deps
+# Configured again when this file changes, so that a build folder made before
+# gets new settings.
+$(WEB_BUILD)/CMakeCache.txt: Makefile | web-deps
 	@echo "== Configuring $(WEB_BUILD)/ (Emscripten)"
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	  -DSCROLLER_TEXT_FONT_TOOL=$(TEXT_FONT_TOOL)
+	  -DSCROLLER_TEXT_FONT_TOOL=$(TEXT_FONT_TOOL) -DSCROLLER_NATIVE_PROGRAM=$(NATIVE_PROGRAM)
 
-web: web-deps text-font-tool $(WEB_BUILD)/CMakeCache.txt
+web: web-deps web-native-tools $(WEB_BUILD)/CMakeCache.txt
 	@echo "== Building the web page in $(WEB_BUILD)/page/"
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@echo "== The page is in $(WEB_BUILD)/page/: make run-web serves it"

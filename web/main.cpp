@@ -30,7 +30,9 @@
 EM_JS(void, page_draw, (const uint8_t* rgba, int width, int height), {
     if (Module.onPicture) Module.onPicture(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
+// A hidden page, or one the visitor paused, keeps the show waiting.
 EM_JS(int, page_hidden, (), {
+    if (Module.isPaused && Module.isPaused()) return 1;
     return typeof document !== 'undefined' && document.hidden ? 1 : 0;
 });
 EM_JS(void, page_refresh_shown, (double virtual_seconds), {
