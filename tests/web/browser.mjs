@@ -1,5 +1,7 @@
 // Debian's Chromium, headless, driven by puppeteer-core, on the page served
-// from the web build's folder.
+// from the web build's folder. SCROLLER_BROWSER=firefox takes Debian's
+// Firefox ESR instead (through WebDriver BiDi), for trying the page by hand
+// or with the visitor tests.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -9,11 +11,15 @@ import { serve } from '../../tools/serve-web.mjs';
 import { pageDir } from './module.mjs';
 
 const kChromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const kFirefox = '/usr/bin/firefox-esr';
+export const usesFirefox = process.env.SCROLLER_BROWSER === 'firefox';
 
-export async function openBrowser() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'scroller-chromium-'));
-  const { server, url } = await serve(pageDir);
-  const browser = await puppeteer.launch({
+function launch(profile) {
+  if (usesFirefox) {
+    return puppeteer.launch({ browser: 'firefox', executablePath: kFirefox, headless: true, userDataDir: profile,
+                              protocolTimeout: 120_000 });
+  }
+  return puppeteer.launch({
     executablePath: kChromium,
     headless: true,
     userDataDir: profile,
@@ -22,6 +28,12 @@ export async function openBrowser() {
            '--disable-background-networking', '--disable-component-update', '--disable-sync',
            '--force-color-profile=srgb', '--hide-scrollbars'],
   });
+}
+
+export async function openBrowser() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'scroller-chromium-'));
+  const { server, url } = await serve(pageDir);
+  const browser = await launch(profile);
   return {
     browser,
     url,

@@ -7,7 +7,7 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { openBrowser } from './browser.mjs';
+import { openBrowser, usesFirefox } from './browser.mjs';
 
 const kLongWait = { timeout: 120_000 };
 const kControls = ['machine', 'pause', 'fullscreen', 'screenshot'];
@@ -73,9 +73,9 @@ describe('the page for visitors', { timeout: 600_000 }, () => {
       assert.equal(await keysPressed(page), 1, 'a key with the list focused did not reach the show');
       // A button: Space presses it; a letter goes to the show.
       await page.focus('#pause');
-      await page.keyboard.press('Space');
+      await page.keyboard.press(' ');
       assert.equal(await page.evaluate(() => window.scrollerPage.paused), true);
-      await page.keyboard.press('Space');
+      await page.keyboard.press(' ');
       assert.equal(await page.evaluate(() => window.scrollerPage.paused), false);
       assert.equal(await keysPressed(page), 1);
       await page.keyboard.press('KeyB');
@@ -213,7 +213,9 @@ describe('the page for visitors', { timeout: 600_000 }, () => {
     }
   });
 
-  it('starts paused with a Play button when reduced motion is asked for, and pauses on request', async () => {
+  // Firefox takes reduced motion from a setting at its start only.
+  it('starts paused with a Play button when reduced motion is asked for, and pauses on request',
+     { skip: usesFirefox && 'media features are emulated in Chromium only' }, async () => {
     const page = await session.browser.newPage();
     try {
       await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
