@@ -235,8 +235,14 @@ describe('the page for visitors', { timeout: 600_000 }, () => {
       await page.click('#pause');
       await sleep(300);
       const held = await page.evaluate(() => window.scrollerPage.refreshesShown);
-      await sleep(1000);
+      await sleep(2000);
       assert.equal(await page.evaluate(() => window.scrollerPage.refreshesShown), held, 'the show went on paused');
+      // Played again, the rate shown counts from then, not across the pause
+      // (which would make it about half).
+      await page.click('#pause');
+      await page.waitForFunction((from) => window.scrollerPage.refreshesShown > from + 70, kLongWait, held);
+      const rate = await page.evaluate(() => window.scrollerPage.refreshRate);
+      assert.ok(rate > 50 && rate < 80, `${rate.toFixed(1)} refreshes a second shown after the pause`);
     } finally {
       await page.close();
     }

@@ -40,6 +40,7 @@
     profile: '',
     screenshotNames: [],  // the files saved, in order
     get virtualSeconds() { return module ? module._scroller_virtual_seconds() : 0; },
+    get refreshRate() { return refreshRate(); },  // as the status shows it
   };
   window.scrollerPage = page;
 
