@@ -7,8 +7,7 @@
 #include <ctime>
 #include <cstdlib>
 
-#include "emu/machine.h"
-#include "platform/emu/runtime.h"
+#include "host/session.h"
 #include "show/show.h"
 
 namespace {
@@ -23,7 +22,6 @@ emu::Picoseconds key_time() {
     return (seconds ? std::atoll(seconds) : 235) * emu::kPicosecondsPerSecond;
 }
 constexpr emu::Picoseconds kStopAfterKey = 60 * emu::kPicosecondsPerSecond;
-constexpr uint16_t kSpaceKey = 0x3920;
 
 struct Discard : emu::FrameSink {
     void on_frame(const emu::Frame& frame) override {
@@ -43,20 +41,20 @@ void BM_WholeShow(benchmark::State& state) {
     const bool scan_out = state.range(0) != 0;
     double virtual_seconds = 0, wall = 0, cpu = 0, frames = 0, best = 0;
     for (auto _ : state) {
-        emu::Machine machine;
-        EmuRuntime runtime;
-        runtime.capture_output(true);
+        host::SessionSettings settings;
+        settings.entry = show_main;
+        settings.key_at = key_time();
+        settings.stop_at = key_time() + kStopAfterKey;
+        settings.capture_output = true;
+        host::Session session(settings);
         Discard sink;
-        if (scan_out) machine.set_frame_sink(&sink);
-        machine.press_key_at(key_time(), kSpaceKey);
-        machine.stop_at(key_time() + kStopAfterKey);
         const std::clock_t cpu_start = std::clock();
         const auto start = std::chrono::steady_clock::now();
-        ProgramResult result = run_program(machine, runtime, show_main);
+        ProgramResult result = session.run(scan_out ? &sink : nullptr);
         const double this_wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         cpu += static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
         if (result.stopped) state.SkipWithError("the show did not end after the key");
-        const double this_virtual = static_cast<double>(machine.now()) / 1e12;
+        const double this_virtual = host::virtual_to_seconds(session.machine().now());
         best = std::max(best, this_virtual / this_wall);
         wall += this_wall;
         virtual_seconds += this_virtual;

@@ -1,5 +1,3 @@
-// The show without a window: as fast as the host allows, optionally recording
-// every refresh or saving the one on screen at a given time.
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,7 +10,9 @@
 #include <optional>
 #include <string>
 
+#include "host/headless.h"
 #include "host/image.h"
+#include "host/program_info.h"
 #include "host/recorder.h"
 #include "host/session.h"
 
@@ -80,7 +80,7 @@ private:
     }
 
     void print_progress() {
-        std::fprintf(stderr, "\rscroller: recording %s: %.1f s of the show, %llu refreshes ",
+        std::fprintf(stderr, "\r%s: recording %s: %.1f s of the show, %llu refreshes ", program_info().name,
                      options_.record_path.c_str(), virtual_to_seconds(last_time_), recorded_);
         std::fflush(stderr);
     }
@@ -145,7 +145,7 @@ private:
 // After the program the PC goes on showing the text screen it left, with the
 // banner: a recording keeps a few seconds of it, and a screenshot asked for a
 // later time is taken of it (a recording then goes on until that time too).
-void run_after_show(ShowSession& session, const Options& options, HeadlessSink& sink, bool recording) {
+void run_after_show(Session& session, const Options& options, HeadlessSink& sink, bool recording) {
     const emu::Picoseconds now = session.machine().now();
     const emu::Picoseconds refresh = seconds_to_virtual(0.1);  // more than one refresh
     emu::Picoseconds until = recording ? now + seconds_to_virtual(kRecordAfterShowSeconds) : now;
@@ -174,24 +174,24 @@ void release_held_output(EmuRuntime& runtime) {
 }
 
 // Finishes the recording and reports the files; returns the exit status.
-int finish_outputs(const Options& options, ShowSession& session, Recorder* recorder, const HeadlessSink* sink,
+int finish_outputs(const Options& options, Session& session, Recorder* recorder, const HeadlessSink* sink,
                    int status) {
     if (sink && sink->failed()) {
-        std::fprintf(stderr, "scroller: %s\n", sink->error().c_str());
+        say("%s", sink->error().c_str());
         return 1;
     }
     if (recorder && !recorder->finish()) {
-        std::fprintf(stderr, "scroller: %s\n", recorder->error().c_str());
+        say("%s", recorder->error().c_str());
         return 1;
     }
-    if (recorder) std::fprintf(stderr, "scroller: recorded %s\n", options.record_path.c_str());
+    if (recorder) say("recorded %s", options.record_path.c_str());
     if (sink && options.screenshot_at) {
         if (!sink->screenshot_done()) {
-            std::fprintf(stderr, "scroller: no screenshot: the show ended at %.3f s, before %.3f s\n",
-                         virtual_to_seconds(session.machine().now()), *options.screenshot_at);
+            say("no screenshot: the show ended at %.3f s, before %.3f s", virtual_to_seconds(session.machine().now()),
+                *options.screenshot_at);
             return 1;
         }
-        std::fprintf(stderr, "scroller: saved %s\n", options.screenshot_path.c_str());
+        say("saved %s", options.screenshot_path.c_str());
     }
     return status;
 }
@@ -202,13 +202,13 @@ int run_headless(const Options& options) {
     // A file that outgrows a size limit fails its write (EFBIG) like a full
     // disk, instead of ending the process with the temporary file left behind.
     signal(SIGXFSZ, SIG_IGN);
-    ShowSession session(options, true);
+    Session session(session_settings(options, true));
 
     std::unique_ptr<Recorder> recorder;
-    if (options.record_kind != RecordKind::none) {
-        recorder = make_recorder(options.record_kind, options.record_path, options.scanlines);
+    if (options.record_format) {
+        recorder = options.record_format->make(options.record_path, options.scanlines);
         if (!recorder->start()) {
-            std::fprintf(stderr, "scroller: %s\n", recorder->error().c_str());
+            say("%s", recorder->error().c_str());
             return 1;
         }
     }
@@ -231,14 +231,13 @@ int run_headless(const Options& options) {
     if (sink) sink->end_progress();
     if (hold_output) release_held_output(session.runtime());
     if (interrupted) {
-        std::fprintf(stderr, "scroller: interrupted at %.1f s of the show\n",
-                     virtual_to_seconds(session.machine().now()));
+        say("interrupted at %.1f s of the show", virtual_to_seconds(session.machine().now()));
     }
 
     int status = finish_outputs(options, session, recorder.get(), sink ? &*sink : nullptr,
-                                ShowSession::exit_status(result));
+                                Session::exit_status(result));
     if (interrupted && status == 0) status = kSignalStatusBase + interrupted;
-    if (options.stats) session.print_stats(stderr);
+    if (options.stats) session.print_stats(stderr, program_info().name);
     return status;
 }
 

@@ -3,11 +3,14 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <limits>
 #include <sstream>
+#include <string_view>
+#include <variant>
 
 #include "emu/machine.h"
+#include "host/program_info.h"
+#include "host/recorder.h"
 
 namespace host {
 namespace {
@@ -19,7 +22,12 @@ namespace {
 constexpr long long kLongestSeconds = 9'000'000;
 static_assert(kLongestSeconds < std::numeric_limits<emu::Picoseconds>::max() / emu::kPicosecondsPerSecond - 86'400);
 
-bool ends_with(std::string_view text, std::string_view suffix) {
+// --help: option names in a column this wide, their help to the right, lines
+// at most this long.
+constexpr size_t kHelpColumn = 22;
+constexpr size_t kHelpWidth = 80;
+
+bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
     if (text.size() < suffix.size()) return false;
     std::string_view tail = text.substr(text.size() - suffix.size());
     for (size_t i = 0; i < suffix.size(); ++i) {
@@ -41,17 +49,146 @@ std::optional<double> parse_seconds(const std::string& text) {
     return value;
 }
 
-std::optional<RecordKind> record_kind_of(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return RecordKind::folder;
-    if (ends_with(path, ".mp4")) return RecordKind::mp4;
-    if (ends_with(path, ".gif")) return RecordKind::gif;
-    return std::nullopt;
+// --- What an option's value does ------------------------------------------------
+//
+// A flag sets a bool; a time sets a number of seconds; a text is checked and
+// kept by a function that returns what is wrong with it (empty: nothing).
+
+using Flag = bool Options::*;
+using Seconds = std::optional<double> Options::*;
+using Text = std::string (*)(Options& options, const std::string& value);
+
+std::string record_value(Options& options, const std::string& path) {
+    const RecordFormat* format = record_format_of(path);
+    if (!format) return record_path_error(path);
+    options.record_path = path;
+    options.record_format = format;
+    return {};
+}
+
+std::string screenshot_value(Options& options, const std::string& path) {
+    if (!ends_with_ignoring_case(path, ".png")) return "'" + path + "' is not a .png file name";
+    options.screenshot_path = path;
+    return {};
+}
+
+std::string machine_value(Options& options, const std::string& name) {
+    if (!emu::find_profile(name)) return "unknown machine '" + name + "' (see --help for the list)";
+    options.machine = name;
+    return {};
+}
+
+struct OptionSpec {
+    std::string_view name;
+    std::string_view alias;   // another name ("-h"), not shown in --help
+    std::string_view usage;   // what follows the name in --help ("FILE"); empty for a flag
+    std::string help;         // its text in --help ("\n" starts a line); empty: not listed
+    std::variant<Flag, Seconds, Text> target;
+};
+
+std::string record_help() {
+    std::string formats;
+    const auto all = record_formats();
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (i > 0) formats += i + 1 == all.size() ? ", or " : ", ";
+        formats += all[i].help;
+    }
+    return "record every refresh (implies --headless): " + formats +
+           "; it goes on three seconds after the show, on the text screen with the banner";
+}
+
+std::string machine_help() {
+    std::string help = "the emulated machine (default: ";
+    help.append(emu::default_profile().name).append("):");
+    for (const emu::Profile& p : emu::machine_profiles()) help.append("\n  ").append(p.name).append(": ").append(p.description);
+    return help;
+}
+
+std::string number(double value) {
+    std::ostringstream s;
+    s << value;
+    return s.str();
+}
+
+// Every option, in the order --help lists them. A new option is one entry here.
+std::vector<OptionSpec> option_table() {
+    const double key_seconds = program_info().default_key_seconds(emu::default_profile());
+    return {
+        {"--headless", "", "",
+         "run without a window, as fast as the host allows; a key is pressed inside the last page (at " +
+             number(key_seconds) + " s) so the script plays once through",
+         &Options::headless},
+        {"--record", "", "FILE", record_help(), record_value},
+        {"--screenshot", "", "FILE.png --at SECONDS",
+         "save the refresh on screen at that virtual time (implies --headless); after the show, the 720x400 "
+         "text screen",
+         screenshot_value},
+        {"--at", "", "SECONDS", "", &Options::screenshot_at},
+        {"--scanlines", "", "",
+         "images keep every scan line (320x400 in the show's mode) instead of one per pixel row (320x200)",
+         &Options::scanlines},
+        {"--key-at", "", "SECONDS", "press a key at that virtual time instead", &Options::key_at},
+        {"--length", "", "SECONDS",
+         "stop the machine after that much virtual time (the banner is still printed)", &Options::length},
+        {"--stats", "", "",
+         "print on stderr the refreshes scanned out (or, headless without --record or --screenshot, only "
+         "counted: no pictures are made), virtual and wall seconds",
+         &Options::stats},
+        {"--machine", "", "NAME", machine_help(), machine_value},
+        {"--help", "-h", "", "show this help", &Options::help},
+    };
+}
+
+// Greedy word wrap of `text` into lines of at most `width` characters.
+std::vector<std::string> wrapped(std::string_view text, size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t space = text.find(' ', start);
+        if (space == std::string_view::npos) space = text.size();
+        std::string_view word = text.substr(start, space - start);
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        if (!line.empty()) line += ' ';
+        line += word;
+        start = space + 1;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// One option's lines of --help: its name and usage in the first column, its
+// help beside them (below them when they are too long), lines kept as given.
+void put_help(std::ostringstream& s, const OptionSpec& option) {
+    std::string head = "  ";
+    head.append(option.name);
+    if (!option.usage.empty()) head.append(" ").append(option.usage);
+    bool beside = head.size() + 2 <= kHelpColumn;
+    s << head;
+    if (!beside) s << "\n";
+    const std::string indent(kHelpColumn, ' ');
+    std::istringstream given(option.help);
+    bool first = true;
+    for (std::string part; std::getline(given, part);) {
+        // A line given as "  name: ..." keeps its indent and its length.
+        bool kept = part.rfind("  ", 0) == 0;
+        for (const std::string& line : kept ? std::vector<std::string>{part} : wrapped(part, kHelpWidth - kHelpColumn)) {
+            if (first && beside) {
+                s << std::string(kHelpColumn - head.size(), ' ') << line << "\n";
+            } else {
+                s << indent << line << "\n";
+            }
+            first = false;
+        }
+    }
 }
 
 class Parser {
 public:
-    explicit Parser(const std::vector<std::string>& args) : args_(args) {}
+    explicit Parser(const std::vector<std::string>& args) : args_(args), table_(option_table()) {}
 
     ParseResult run() {
         while (result_.ok() && next_ < args_.size()) option(args_[next_++]);
@@ -74,8 +211,30 @@ private:
         return args_[next_++];
     }
 
-    void seconds(const std::string& name, const std::optional<std::string>& inline_value,
-                 std::optional<double>& target) {
+    void option(const std::string& arg) {
+        std::string name = arg;
+        std::optional<std::string> inline_value;
+        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            inline_value = arg.substr(eq + 1);
+        }
+        for (const OptionSpec& spec : table_) {
+            if (name != spec.name && (spec.alias.empty() || name != spec.alias)) continue;
+            std::visit([&](auto target) { apply(name, inline_value, target); }, spec.target);
+            return;
+        }
+        fail("unknown option '" + arg + "' (see --help)");
+    }
+
+    void apply(const std::string& name, const std::optional<std::string>& inline_value, Flag target) {
+        if (inline_value) {
+            fail(name + " takes no value");
+            return;
+        }
+        result_.options.*target = true;
+    }
+
+    void apply(const std::string& name, const std::optional<std::string>& inline_value, Seconds target) {
         auto text = value(name, inline_value);
         if (!text) return;
         auto number = parse_seconds(*text);
@@ -88,80 +247,14 @@ private:
                  std::to_string(kLongestSeconds) + " s)");
             return;
         }
-        target = number;
+        result_.options.*target = number;
     }
 
-    void flag(const std::string& name, const std::optional<std::string>& inline_value, bool& target) {
-        if (inline_value) {
-            fail(name + " takes no value");
-            return;
-        }
-        target = true;
-    }
-
-    void option(const std::string& arg) {
-        std::string name = arg;
-        std::optional<std::string> inline_value;
-        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            name = arg.substr(0, eq);
-            inline_value = arg.substr(eq + 1);
-        }
-        Options& o = result_.options;
-        if (name == "--help" || name == "-h") {
-            flag(name, inline_value, o.help);
-        } else if (name == "--headless") {
-            flag(name, inline_value, o.headless);
-        } else if (name == "--stats") {
-            flag(name, inline_value, o.stats);
-        } else if (name == "--scanlines") {
-            flag(name, inline_value, o.scanlines);
-        } else if (name == "--key-at") {
-            seconds(name, inline_value, o.key_at);
-        } else if (name == "--length") {
-            seconds(name, inline_value, o.length);
-        } else if (name == "--at") {
-            seconds(name, inline_value, o.screenshot_at);
-        } else if (name == "--record") {
-            record(name, inline_value);
-        } else if (name == "--screenshot") {
-            screenshot(name, inline_value);
-        } else if (name == "--machine") {
-            machine(name, inline_value);
-        } else {
-            fail("unknown option '" + arg + "' (see --help)");
-        }
-    }
-
-    void record(const std::string& name, const std::optional<std::string>& inline_value) {
-        auto path = value(name, inline_value);
-        if (!path) return;
-        auto kind = record_kind_of(*path);
-        if (!kind) {
-            fail(name + ": '" + *path + "' is neither a .mp4 or .gif file nor an existing folder");
-            return;
-        }
-        result_.options.record_path = *path;
-        result_.options.record_kind = *kind;
-    }
-
-    void screenshot(const std::string& name, const std::optional<std::string>& inline_value) {
-        auto path = value(name, inline_value);
-        if (!path) return;
-        if (!ends_with(*path, ".png")) {
-            fail(name + ": '" + *path + "' is not a .png file name");
-            return;
-        }
-        result_.options.screenshot_path = *path;
-    }
-
-    void machine(const std::string& name, const std::optional<std::string>& inline_value) {
-        auto profile = value(name, inline_value);
-        if (!profile) return;
-        if (!emu::find_profile(*profile)) {
-            fail(name + ": unknown machine '" + *profile + "' (see --help for the list)");
-            return;
-        }
-        result_.options.machine = *profile;
+    void apply(const std::string& name, const std::optional<std::string>& inline_value, Text target) {
+        auto text = value(name, inline_value);
+        if (!text) return;
+        std::string error = target(result_.options, *text);
+        if (!error.empty()) fail(name + ": " + error);
     }
 
     void check_combinations() {
@@ -172,6 +265,7 @@ private:
     }
 
     const std::vector<std::string>& args_;
+    const std::vector<OptionSpec> table_;
     size_t next_ = 0;
     ParseResult result_;
 };
@@ -180,61 +274,49 @@ private:
 
 ParseResult parse_options(const std::vector<std::string>& args) { return Parser(args).run(); }
 
-// Without a key the show plays its script for ever, so a headless run presses
-// one inside the last page: the show then ends that page after the frame under
-// way, fades out and prints its banner, having played every page once.
-//
-// In the show's mode the display refreshes at 70.086 Hz and a frame of the
-// script takes two refreshes (one retrace wait before erasing, one in the
-// start-address change). Start-up (two retrace waits, a fade of 15 steps, the
-// backdrop drawn pixel by pixel, a fade of 15 steps) takes about 35 refreshes
-// plus the drawing time. Pages 1-12 run 7,983 frames plus one retrace wait at
-// each page start: 15,978 refreshes; page 13 runs 426 frames, 852 refreshes,
-// 12.2 s. Page 13 thus starts about 228.5 s after power-on plus the time the
-// backdrop takes to draw; on the emulated machines it runs from 229.1 s to
-// 241.0 s (fast) and from 229.4 s to 241.5 s (386). The key goes in the middle,
-// about six seconds clear of either end.
-double default_key_time_seconds() { return 235.0; }
+const emu::Profile& chosen_profile(const Options& options) {
+    const emu::Profile* profile = options.machine.empty() ? nullptr : emu::find_profile(options.machine);
+    return profile ? *profile : emu::default_profile();
+}
+
+double default_key_seconds(const Options& options) {
+    return program_info().default_key_seconds(chosen_profile(options));
+}
+
+SessionSettings session_settings(const Options& options, bool press_default_key) {
+    SessionSettings settings;
+    settings.entry = program_info().entry;
+    settings.profile = &chosen_profile(options);
+    if (options.key_at) {
+        settings.key_at = seconds_to_virtual(*options.key_at);
+    } else if (press_default_key) {
+        settings.key_at = seconds_to_virtual(default_key_seconds(options));
+    }
+    if (options.length) settings.stop_at = seconds_to_virtual(*options.length);
+    return settings;
+}
 
 std::string help_text() {
+    const ProgramInfo& program = program_info();
     std::ostringstream s;
-    s << "Usage: scroller [OPTION]...\n"
-         "Plays the bouncing-letter scroller on an emulated VGA PC: in a window when there\n"
-         "is a display, or headless.\n"
-         "\n"
+    s << "Usage: " << program.name << " [OPTION]...\n";
+    for (const std::string& line :
+         wrapped("Plays " + std::string(program.summary) +
+                     " on an emulated VGA PC: in a window when there is a display, or headless.",
+                 kHelpWidth)) {
+        s << line << "\n";
+    }
+    s << "\n"
          "In the window, any key ends the show after the script's run in progress; the\n"
          "text screen with the banner then stays until another key or the window's close.\n"
          "Alt+Enter toggles full screen, Ctrl+F5 saves a PNG screenshot in the current\n"
          "folder; closing the window ends the show at once.\n"
          "\n"
-         "Options:\n"
-         "  --headless          run without a window, as fast as the host allows; a key is\n"
-         "                      pressed inside the last page (at " << default_key_time_seconds()
-      << " s) so the script\n"
-         "                      plays once through\n"
-         "  --record FILE       record every refresh (implies --headless): FILE.mp4 (H.264\n"
-         "                      through ffmpeg, each distinct picture once at its own\n"
-         "                      time), FILE.gif, or an existing folder (one indexed PNG\n"
-         "                      per refresh, frame-000000.png on); it goes on three seconds\n"
-         "                      after the show, on the text screen with the banner\n"
-         "  --screenshot FILE.png --at SECONDS\n"
-         "                      save the refresh on screen at that virtual time (implies\n"
-         "                      --headless); after the show, the 720x400 text screen\n"
-         "  --scanlines         images keep every scan line (320x400 in the show's mode)\n"
-         "                      instead of one per pixel row (320x200)\n"
-         "  --key-at SECONDS    press a key at that virtual time instead\n"
-         "  --length SECONDS    stop the machine after that much virtual time (the banner\n"
-         "                      is still printed)\n"
-         "  --stats             print on stderr the refreshes scanned out (or, headless\n"
-         "                      without --record or --screenshot, only counted: no\n"
-         "                      pictures are made), virtual and wall seconds\n"
-         "  --machine NAME      the emulated machine (default: " << emu::default_profile().name
-      << "):\n";
-    for (const emu::Profile& p : emu::machine_profiles()) {
-        s << "                        " << p.name << ": " << p.description << "\n";
+         "Options:\n";
+    for (const OptionSpec& option : option_table()) {
+        if (!option.help.empty()) put_help(s, option);
     }
-    s << "  --help              show this help\n"
-         "\n"
+    s << "\n"
          "SECONDS are virtual seconds since the machine's power-on, a decimal number from\n"
          "0 to " << kLongestSeconds << " (about 104 days, within the emulated clock's range).\n"
          "\n"

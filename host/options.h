@@ -1,20 +1,22 @@
-// The command line of the scroller program.
+// The command line of the host program: one table of options (options.cpp)
+// from which the parser and --help both come.
 #pragma once
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "host/session.h"
 
 namespace host {
 
-enum class RecordKind { none, mp4, gif, folder };
+struct RecordFormat;
 
 struct Options {
     bool help = false;
     bool headless = false;        // --headless, or implied by --record / --screenshot
     std::string record_path;      // --record FILE
-    RecordKind record_kind = RecordKind::none;
+    const RecordFormat* record_format = nullptr;  // null: no recording
     std::string screenshot_path;  // --screenshot FILE.png
     std::optional<double> screenshot_at;  // --at SECONDS
     std::optional<double> key_at;         // --key-at SECONDS
@@ -36,8 +38,15 @@ ParseResult parse_options(const std::vector<std::string>& args);
 
 std::string help_text();
 
-// When a headless run presses its key unless --key-at says otherwise: a time
-// inside the script's last page.
-double default_key_time_seconds();
+// The machine the options choose.
+const emu::Profile& chosen_profile(const Options& options);
+
+// When a headless run on the chosen machine presses its key unless --key-at
+// says otherwise.
+double default_key_seconds(const Options& options);
+
+// The session the options ask for: the machine, the key (--key-at, or the
+// default time when `press_default_key`) and the time limit (--length).
+SessionSettings session_settings(const Options& options, bool press_default_key);
 
 }  // namespace host

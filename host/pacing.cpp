@@ -20,15 +20,4 @@ FramePacer::Clock::time_point FramePacer::due(emu::Picoseconds virtual_time, Clo
     return deadline;
 }
 
-namespace {
-int64_t rounded_centiseconds(emu::Picoseconds t) {
-    if (t < 0) return -rounded_centiseconds(-t);
-    return (t + kPicosecondsPerCentisecond / 2) / kPicosecondsPerCentisecond;
-}
-}  // namespace
-
-int gif_delay_centiseconds(emu::Picoseconds from, emu::Picoseconds to) {
-    return static_cast<int>(rounded_centiseconds(to) - rounded_centiseconds(from));
-}
-
 }  // namespace host

@@ -1,5 +1,4 @@
-// Time arithmetic of the host: the wall-clock pacing of the window and the
-// frame delays of a GIF.
+// The wall-clock pacing of the window and the web page.
 #pragma once
 
 #include <chrono>
@@ -31,14 +30,5 @@ private:
     Clock::time_point wall_origin_{};
     int restarts_ = 0;
 };
-
-constexpr emu::Picoseconds kPicosecondsPerCentisecond = emu::kPicosecondsPerSecond / 100;
-
-// A GIF stores each picture's delay in hundredths of a second. The delay of a
-// picture shown from `from` to `to` (virtual times from the recording's start)
-// is the difference of the two times rounded to hundredths, so the rounding
-// errors do not add up: at 70.086 Hz single refreshes get 1 or 2 in turn,
-// keeping the average at 1.4268.
-int gif_delay_centiseconds(emu::Picoseconds from, emu::Picoseconds to);
 
 }  // namespace host

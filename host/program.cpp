@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "host/options.h"
-#include "host/session.h"
+#include "host/headless.h"
+#include "host/program_info.h"
+#include "host/window.h"
 
 namespace host {
 
@@ -21,8 +23,7 @@ int check_stdout(int status) {
     int error = errno;
     if (flushed && !std::ferror(stdout)) return status;
     // An earlier flush may have failed already, its cause gone with it.
-    std::fprintf(stderr, "scroller: standard output: %s\n",
-                 !flushed && error != 0 ? std::strerror(error) : "write failed, the banner is lost");
+    say("standard output: %s", !flushed && error != 0 ? std::strerror(error) : "write failed, the banner is lost");
     std::clearerr(stdout);
     return status == 0 ? kStatusFailed : status;
 }
@@ -30,7 +31,7 @@ int check_stdout(int status) {
 int run(const std::vector<std::string>& args) {
     ParseResult parsed = parse_options(args);
     if (!parsed.ok()) {
-        std::fprintf(stderr, "scroller: %s\n", parsed.error.c_str());
+        say("%s", parsed.error.c_str());
         return kStatusBadCommandLine;
     }
     const Options& options = parsed.options;
@@ -40,9 +41,8 @@ int run(const std::vector<std::string>& args) {
     }
     if (options.headless) return run_headless(options);
     if (!display_named()) {
-        std::fprintf(stderr,
-                     "scroller: no display (DISPLAY and WAYLAND_DISPLAY are unset); "
-                     "use --headless to play it without a window or --record FILE to record it\n");
+        say("no display (DISPLAY and WAYLAND_DISPLAY are unset); "
+            "use --headless to play it without a window or --record FILE to record it");
         return kStatusFailed;
     }
     return run_window(options);

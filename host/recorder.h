@@ -1,12 +1,13 @@
-// Recordings of the show: every finished refresh into a video file, an
-// animated GIF or a folder of PNG pictures.
+// Recordings of the show: every finished refresh into a file or a folder, in
+// one of the formats of the table below (recorder.cpp).
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "emu/frame.h"
-#include "host/options.h"
 
 namespace host {
 
@@ -35,10 +36,25 @@ private:
     std::string error_;
 };
 
-// kind is mp4, gif or folder. `scanlines`: keep every scan line (see image.h).
-std::unique_ptr<Recorder> make_recorder(RecordKind kind, const std::string& path, bool scanlines);
+// A kind of recording: one entry of record_formats() each.
+struct RecordFormat {
+    std::string_view name;       // "mp4", "gif", "folder"
+    std::string_view extension;  // the file name's ending (any case); empty: an existing folder
+    std::string_view help;       // its part of --help's text on --record
+    // `scanlines`: keep every scan line (see picture.h).
+    std::unique_ptr<Recorder> (*make)(const std::string& path, bool scanlines);
+};
 
-// The name of the PNG file of refresh `index` (from 0) in a recording folder.
-std::string folder_frame_name(long index);
+std::span<const RecordFormat> record_formats();
+
+// The format that records to `path` (an existing folder, or a file name by its
+// ending), or null. Looks at the file system.
+const RecordFormat* record_format_of(const std::string& path);
+
+// The message for a path no format records to.
+std::string record_path_error(const std::string& path);
+
+// The length of one refresh, for the last picture of a recording.
+emu::Picoseconds refresh_period(const emu::Frame& frame);
 
 }  // namespace host

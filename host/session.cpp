@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <string>
-
-#include "show/show.h"
 
 namespace host {
 
@@ -25,41 +22,31 @@ double virtual_to_seconds(emu::Picoseconds time) {
     return static_cast<double>(time) / static_cast<double>(emu::kPicosecondsPerSecond);
 }
 
-namespace {
-const emu::Profile& profile_of(const Options& options) {
-    if (options.machine.empty()) return emu::default_profile();
-    const emu::Profile* profile = emu::find_profile(options.machine);
-    return profile ? *profile : emu::default_profile();
-}
-}  // namespace
-
-ShowSession::ShowSession(const Options& options, bool press_default_key) : machine_(profile_of(options)) {
-    if (options.key_at) {
-        machine_.press_key_at(seconds_to_virtual(*options.key_at), kSpaceKey);
-    } else if (press_default_key) {
-        machine_.press_key_at(seconds_to_virtual(default_key_time_seconds()), kSpaceKey);
-    }
-    if (options.length) {
-        stop_time_ = seconds_to_virtual(*options.length);
+Session::Session(const SessionSettings& settings)
+    : entry_(settings.entry), machine_(settings.profile ? *settings.profile : emu::default_profile()) {
+    if (settings.key_at) machine_.press_key_at(*settings.key_at, kSpaceKey);
+    if (settings.stop_at) {
+        stop_time_ = *settings.stop_at;
         machine_.stop_at(stop_time_);
     }
+    runtime_.capture_output(settings.capture_output);
 }
 
-ProgramResult ShowSession::run(emu::FrameSink* sink) {
+ProgramResult Session::run(emu::FrameSink* sink) {
     // Without a sink the machine makes no pictures (and runs faster).
     counted_ = sink != nullptr;
     counter_.next = sink;
     machine_.set_frame_sink(sink ? &counter_ : nullptr);
     started_ = std::chrono::steady_clock::now();
-    ProgramResult result = run_program(machine_, runtime_, show_main);
+    ProgramResult result = run_program(machine_, runtime_, entry_);
     runtime_.flush();
     wall_ = std::chrono::steady_clock::now() - started_;
     machine_.set_frame_sink(nullptr);
     return result;
 }
 
-bool ShowSession::run_on(emu::FrameSink* sink, emu::Picoseconds pictures_from, emu::Picoseconds until,
-                         const std::function<bool()>& done) {
+bool Session::run_on(emu::FrameSink* sink, emu::Picoseconds pictures_from, emu::Picoseconds until,
+                     const std::function<bool()>& done) {
     // Steps short enough that `done` is asked every refresh or so.
     constexpr emu::Picoseconds kStep = emu::kPicosecondsPerSecond / 100;
     until = std::min(until, stop_time_);
@@ -76,7 +63,7 @@ bool ShowSession::run_on(emu::FrameSink* sink, emu::Picoseconds pictures_from, e
     return true;
 }
 
-void ShowSession::print_stats(std::FILE* out) {
+void Session::print_stats(std::FILE* out, const char* program_name) {
     double wall = std::chrono::duration<double>(wall_).count();
     double virtual_seconds = virtual_to_seconds(machine_.now());
     // Without a window, a recording or a screenshot the machine makes no
@@ -85,16 +72,8 @@ void ShowSession::print_stats(std::FILE* out) {
     std::string refreshes =
         counted_ ? std::to_string(counter_.count) + " refreshes scanned out"
                  : std::to_string(machine_.frames_completed()) + " refreshes counted, no pictures made";
-    std::fprintf(out, "scroller: %s, %.3f s virtual, %.3f s wall, %.2fx real time\n", refreshes.c_str(),
+    std::fprintf(out, "%s: %s, %.3f s virtual, %.3f s wall, %.2fx real time\n", program_name, refreshes.c_str(),
                  virtual_seconds, wall, wall > 0.0 ? virtual_seconds / wall : 0.0);
-}
-
-bool display_named() {
-    auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value && *value;
-    };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
 }  // namespace host

@@ -1,5 +1,3 @@
-// The show in an SDL window, at the adapter's own refresh rate.
-//
 // The machine runs on this thread inside run_program; every finished refresh
 // reaches WindowSink::on_frame, which shows it, waits (handling window events)
 // until its wall-clock time is due, and returns to the machine. Between
@@ -21,7 +19,9 @@
 #include "host/image.h"
 #include "host/keyboard_sdl.h"
 #include "host/pacing.h"
+#include "host/program_info.h"
 #include "host/session.h"
+#include "host/window.h"
 
 namespace host {
 
@@ -45,9 +45,9 @@ std::string screenshot_name() {
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string name = std::string("scroller-") + stamp + ".png";
+    std::string name = std::string(program_info().name) + "-" + stamp + ".png";
     for (int n = 2; std::filesystem::exists(name); ++n) {
-        name = std::string("scroller-") + stamp + "-" + std::to_string(n) + ".png";
+        name = std::string(program_info().name) + "-" + stamp + "-" + std::to_string(n) + ".png";
     }
     return name;
 }
@@ -186,9 +186,9 @@ private:
         if (write_png(name, frame_picture(last_frame_, scanlines_), error)) {
             std::error_code ec;
             auto where = std::filesystem::absolute(name, ec);
-            std::fprintf(stderr, "scroller: screenshot saved to %s\n", (ec ? name : where.string()).c_str());
+            say("screenshot saved to %s", (ec ? name : where.string()).c_str());
         } else {
-            std::fprintf(stderr, "scroller: screenshot failed: %s\n", error.c_str());
+            say("screenshot failed: %s", error.c_str());
         }
     }
 
@@ -225,6 +225,14 @@ void window_size(int& width, int& height) {
 
 }  // namespace
 
+bool display_named() {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
 // SDL falls back to drivers that show nothing when the display cannot be
 // reached; those count as no window unless SDL_VIDEODRIVER asks for them.
 bool invisible_driver_chosen() {
@@ -247,8 +255,7 @@ int run_window(const Options& options) {
     bool initialised = SDL_Init(SDL_INIT_VIDEO) == 0;
     if (!initialised || invisible_driver_chosen()) {
         std::string reason = initialised ? "no display could be reached" : SDL_GetError();
-        std::fprintf(stderr, "scroller: cannot open a window (%s); use --headless or --record FILE\n",
-                     reason.c_str());
+        say("cannot open a window (%s); use --headless or --record FILE", reason.c_str());
         SDL_Quit();
         return 1;
     }
@@ -256,15 +263,14 @@ int run_window(const Options& options) {
     int width = 0, height = 0;
     window_size(width, height);
     std::unique_ptr<SDL_Window, WindowDeleter> window(
-        SDL_CreateWindow("Scroller", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_CreateWindow(program_info().title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     std::unique_ptr<SDL_Renderer, WindowDeleter> renderer;
     if (window) renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
     // After the renderer, which may have made the window anew for its own use.
     loss_guard.watch(window.get());
     if (!window || !renderer) {
-        std::fprintf(stderr, "scroller: cannot open a window (%s); use --headless or --record FILE\n",
-                     SDL_GetError());
+        say("cannot open a window (%s); use --headless or --record FILE", SDL_GetError());
         renderer.reset();
         window.reset();
         SDL_Quit();
@@ -276,7 +282,7 @@ int run_window(const Options& options) {
     SDL_RenderClear(renderer.get());
     SDL_RenderPresent(renderer.get());
 
-    ShowSession session(options, false);
+    Session session(session_settings(options, false));
     ProgramResult result;
     {
         // The sink's texture goes before the renderer.
@@ -290,12 +296,12 @@ int run_window(const Options& options) {
         }
         loss_guard.on_loss(nullptr);
         if (options.stats) {
-            std::fprintf(stderr, "scroller: %llu pictures drawn by SDL's %s renderer on its %s video driver\n",
-                         static_cast<unsigned long long>(sink.presents()), sink.renderer_name().c_str(),
-                         SDL_GetCurrentVideoDriver());
+            say("%llu pictures drawn by SDL's %s renderer on its %s video driver",
+                static_cast<unsigned long long>(sink.presents()), sink.renderer_name().c_str(),
+                SDL_GetCurrentVideoDriver());
         }
     }
-    if (options.stats) session.print_stats(stderr);
+    if (options.stats) session.print_stats(stderr, program_info().name);
 
     if (loss_guard.connection_lost()) {
         // Nothing of the window is left on the display to take down. SDL's
@@ -304,13 +310,13 @@ int run_window(const Options& options) {
         // the process ends instead, which frees the rest.
         (void)renderer.release();
         (void)window.release();
-        std::fprintf(stderr, "scroller: the connection to the display was closed from outside\n");
-        return ShowSession::exit_status(result);
+        say("the connection to the display was closed from outside");
+        return Session::exit_status(result);
     }
     renderer.reset();
     window.reset();
     SDL_Quit();
-    return ShowSession::exit_status(result);
+    return Session::exit_status(result);
 }
 
 }  // namespace host

@@ -9,10 +9,9 @@
 
 #include "emu/machine.h"
 #include "host/options.h"
+#include "host/recorder.h"
 
 namespace {
-
-using host::RecordKind;
 
 std::string temp_folder() {
     auto dir = std::filesystem::temp_directory_path() / ("host_options_test_" + std::to_string(getpid()));
@@ -26,26 +25,26 @@ TEST(HostOptions, GoodCommandLines) {
     struct Case {
         std::vector<std::string> args;
         bool headless;
-        RecordKind kind;
+        std::string format;  // the recording's, empty: none
     };
     const Case cases[] = {
-        {{}, false, RecordKind::none},
-        {{"--headless"}, true, RecordKind::none},
-        {{"--record", "show.gif"}, true, RecordKind::gif},
-        {{"--record=show.MP4"}, true, RecordKind::mp4},
-        {{"--record", folder}, true, RecordKind::folder},
-        {{"--screenshot", "a.png", "--at", "12.5"}, true, RecordKind::none},
-        {{"--key-at", "0", "--length", "3"}, false, RecordKind::none},
+        {{}, false, ""},
+        {{"--headless"}, true, ""},
+        {{"--record", "show.gif"}, true, "gif"},
+        {{"--record=show.MP4"}, true, "mp4"},
+        {{"--record", folder}, true, "folder"},
+        {{"--screenshot", "a.png", "--at", "12.5"}, true, ""},
+        {{"--key-at", "0", "--length", "3"}, false, ""},
         // The last whole second the emulated clock can count.
-        {{"--key-at", "9000000", "--length", "9000000"}, false, RecordKind::none},
-        {{"--machine", machine, "--stats", "--scanlines", "--headless"}, true, RecordKind::none},
+        {{"--key-at", "9000000", "--length", "9000000"}, false, ""},
+        {{"--machine", machine, "--stats", "--scanlines", "--headless"}, true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         host::ParseResult r = host::parse_options(c.args);
         ASSERT_TRUE(r.ok()) << r.error;
         EXPECT_EQ(r.options.headless, c.headless);
-        EXPECT_EQ(r.options.record_kind, c.kind);
+        EXPECT_EQ(r.options.record_format ? r.options.record_format->name : "", c.format);
     }
     std::filesystem::remove_all(folder);
 }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "host/gif_recorder.h"
 #include "host/pacing.h"
 
 namespace {

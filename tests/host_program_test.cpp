@@ -15,6 +15,7 @@
 
 #include "host/options.h"
 #include "host/program.h"
+#include "host/headless.h"
 #include "host/session.h"
 #include "tests/support/read_file.h"
 #include "tests/support/read_png.h"
@@ -165,7 +166,7 @@ TEST(HostProgram, HeadlessPlaysTheScriptOnceAndEnds) {
     ProgramRun r = run({"--headless", "--stats"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("ZOREZEZI RUZUZ ORID"), std::string::npos) << r.out;
-    double key = host::default_key_time_seconds();
+    double key = host::default_key_seconds(host::Options{});
     EXPECT_GT(stats_of(r.err).virtual_seconds, key) << r.err;
     EXPECT_LT(stats_of(r.err).virtual_seconds, key + 10.0) << r.err;
 }

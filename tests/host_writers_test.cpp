@@ -20,6 +20,9 @@
 #include "emu/frame.h"
 #include "host/encoder.h"
 #include "host/image.h"
+#include "host/folder_recorder.h"
+#include "host/gif_recorder.h"
+#include "host/mp4_recorder.h"
 #include "host/recorder.h"
 #include "host/yuv.h"
 #include "tests/support/read_png.h"
@@ -285,7 +288,7 @@ using HostGif = TempDir;
 // each short one gives way to the next. Every picture left carries the exact
 // DAC of the refresh it shows.
 TEST_F(HostGif, EveryPictureCarriesTheDacOfItsRefreshAndLastsTwoHundredthsOrMore) {
-    auto recorder = host::make_recorder(host::RecordKind::gif, path("show.gif"), false);
+    auto recorder = host::make_gif_recorder(path("show.gif"), false);
     ASSERT_TRUE(recorder->start()) << recorder->error();
     std::vector<emu::Frame> frames;
     for (int n = 0; n < 4; ++n) frames.push_back(simple_frame(n, n * 11, 320, 200));
@@ -325,7 +328,7 @@ TEST_F(HostGif, ComposedPicturesAndDelaysMatchTheRefreshes) {
             return (x / 8 == step % 40 && y >= 20 && y < 32) ? 200 : (y >= 136 ? 100 + x % 64 : 0);
         }));
     }
-    auto recorder = host::make_recorder(host::RecordKind::gif, path("show.gif"), false);
+    auto recorder = host::make_gif_recorder(path("show.gif"), false);
     ASSERT_TRUE(recorder->start()) << recorder->error();
     for (auto& f : frames) ASSERT_TRUE(recorder->add(f)) << recorder->error();
     ASSERT_TRUE(recorder->finish()) << recorder->error();
@@ -358,7 +361,7 @@ TEST_F(HostGif, OtherModesAreResampledToTheShowsSize) {
     emu::Frame text = test_frame(0, 720, 200, test_dac(0), [](int x, int) { return x < 360 ? 1 : 2; });
     text.row_scan_lines = 16;
     for (size_t p = 0; p < text.pixels.size(); ++p) text.pixels[p] = p % 720 < 360 ? 1 : 2;
-    auto recorder = host::make_recorder(host::RecordKind::gif, path("show.gif"), false);
+    auto recorder = host::make_gif_recorder(path("show.gif"), false);
     ASSERT_TRUE(recorder->start());
     ASSERT_TRUE(recorder->add(text));
     // Two refreshes later, so that the text picture lasts long enough to stay.
@@ -382,7 +385,7 @@ TEST_F(HostGif, FailedWriteLeavesNoFile) {
     bool ok = true;
     {
         FileSizeLimit limit(20000);
-        auto recorder = host::make_recorder(host::RecordKind::gif, path("show.gif"), false);
+        auto recorder = host::make_gif_recorder(path("show.gif"), false);
         ok = recorder->start();
         for (auto& f : frames) ok = ok && recorder->add(f);
         ok = ok && recorder->finish();
@@ -394,7 +397,7 @@ TEST_F(HostGif, FailedWriteLeavesNoFile) {
 
 TEST_F(HostGif, UnwritableFolderFailsAtStart) {
     std::ofstream(path("plain-file")) << "x";
-    auto recorder = host::make_recorder(host::RecordKind::gif, path("plain-file/show.gif"), false);
+    auto recorder = host::make_gif_recorder(path("plain-file/show.gif"), false);
     EXPECT_FALSE(recorder->start());
     EXPECT_NE(recorder->error().find("show.gif"), std::string::npos) << recorder->error();
     EXPECT_EQ(files(), std::vector<std::string>{"plain-file"});
@@ -405,7 +408,7 @@ TEST_F(HostGif, UnwritableFolderFailsAtStart) {
 using HostFolder = TempDir;
 
 TEST_F(HostFolder, OnePngPerRefreshNumberedFromZero) {
-    auto recorder = host::make_recorder(host::RecordKind::folder, dir_.string(), true);
+    auto recorder = host::make_folder_recorder(dir_.string(), true);
     ASSERT_TRUE(recorder->start()) << recorder->error();
     // The numbering counts recorded refreshes, whatever the machine's count.
     for (int n = 0; n < 3; ++n) ASSERT_TRUE(recorder->add(simple_frame(100 + n, n))) << recorder->error();
@@ -419,7 +422,7 @@ TEST_F(HostFolder, OnePngPerRefreshNumberedFromZero) {
 }
 
 TEST_F(HostFolder, EachPictureKeepsItsOwnSize) {
-    auto recorder = host::make_recorder(host::RecordKind::folder, dir_.string(), false);
+    auto recorder = host::make_folder_recorder(dir_.string(), false);
     ASSERT_TRUE(recorder->start());
     ASSERT_TRUE(recorder->add(simple_frame(0, 0, 8, 6)));
     ASSERT_TRUE(recorder->add(simple_frame(1, 0, 16, 12)));
@@ -432,7 +435,7 @@ TEST_F(HostFolder, EachPictureKeepsItsOwnSize) {
 // Indexed PNGs with the DAC of their refresh as colour map; a refresh identical
 // to the one before is the same file again.
 TEST_F(HostFolder, IndexedPicturesWithTheDacOfTheirRefresh) {
-    auto recorder = host::make_recorder(host::RecordKind::folder, dir_.string(), false);
+    auto recorder = host::make_folder_recorder(dir_.string(), false);
     ASSERT_TRUE(recorder->start()) << recorder->error();
     const emu::Frame frames[] = {simple_frame(0, 3, 320, 200), simple_frame(1, 3, 320, 200), simple_frame(2, 30, 320, 200)};
     for (const emu::Frame& f : frames) ASSERT_TRUE(recorder->add(f)) << recorder->error();
@@ -468,7 +471,7 @@ TEST_F(HostFolder, FailedWriteKeepsThePicturesBeforeAndSaysSo) {
     std::string error;
     {
         FileSizeLimit limit(8192);
-        auto recorder = host::make_recorder(host::RecordKind::folder, dir_.string(), false);
+        auto recorder = host::make_folder_recorder(dir_.string(), false);
         ASSERT_TRUE(recorder->start()) << recorder->error();
         for (uint64_t n = 0; n < 3; ++n) ASSERT_TRUE(recorder->add(flat(n))) << recorder->error();
         EXPECT_FALSE(recorder->add(noise));
@@ -482,7 +485,7 @@ TEST_F(HostFolder, FailedWriteKeepsThePicturesBeforeAndSaysSo) {
 }
 
 TEST_F(HostFolder, MissingFolderFailsAtStart) {
-    auto recorder = host::make_recorder(host::RecordKind::folder, path("gone"), false);
+    auto recorder = host::make_folder_recorder(path("gone"), false);
     EXPECT_FALSE(recorder->start());
     EXPECT_FALSE(recorder->error().empty());
 }
@@ -617,7 +620,7 @@ TEST_F(HostMp4, EachDistinctPictureOnceAtItsOwnTime) {
         int dac = n < 20 ? 0 : n - 19;
         frames.push_back(test_frame(n, 320, 200, test_dac(dac), [step](int x, int y) { return (x / 16 + y / 20 + step) % 7; }));
     }
-    auto recorder = host::make_recorder(host::RecordKind::mp4, path("show.mp4"), false);
+    auto recorder = host::make_mp4_recorder(path("show.mp4"), false);
     ASSERT_TRUE(recorder->start()) << recorder->error();
     for (auto& f : frames) ASSERT_TRUE(recorder->add(f)) << recorder->error();
     ASSERT_TRUE(recorder->finish()) << recorder->error();
@@ -643,7 +646,7 @@ TEST_F(HostMp4, ThinColouredLettersStaySharp) {
         if (y >= 170 && (x + y) % 4 == 0) return 3;       // a fine diagonal pattern
         return 0;
     };
-    auto recorder = host::make_recorder(host::RecordKind::mp4, path("show.mp4"), false);
+    auto recorder = host::make_mp4_recorder(path("show.mp4"), false);
     ASSERT_TRUE(recorder->start()) << recorder->error();
     for (int n = 0; n < 3; ++n) ASSERT_TRUE(recorder->add(test_frame(n, 320, 200, dac, letters))) << recorder->error();
     ASSERT_TRUE(recorder->finish()) << recorder->error();
@@ -679,7 +682,7 @@ TEST_F(HostMp4, FailedWriteSaysWhyInOneLine) {
     testing::internal::CaptureStderr();
     {
         FileSizeLimit limit(20000);
-        auto recorder = host::make_recorder(host::RecordKind::mp4, path("show.mp4"), false);
+        auto recorder = host::make_mp4_recorder(path("show.mp4"), false);
         bool ok = recorder->start();
         for (int n = 0; n < 30 && ok; ++n) {
             ok = recorder->add(test_frame(n, 320, 200, test_dac(n), [n](int x, int y) {
@@ -725,7 +728,7 @@ TEST(HostEncoder, FailureReasonNamesTheUsersFileAndTheCause) {
 
 TEST_F(HostMp4, EncodesAFewRefreshesWithFfmpeg) {
     if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not on PATH";
-    auto recorder = host::make_recorder(host::RecordKind::mp4, path("show.mp4"), false);
+    auto recorder = host::make_mp4_recorder(path("show.mp4"), false);
     ASSERT_TRUE(recorder->start()) << recorder->error();
     for (int n = 0; n < 5; ++n) ASSERT_TRUE(recorder->add(simple_frame(n, n * 7, 320, 200))) << recorder->error();
     ASSERT_TRUE(recorder->finish()) << recorder->error();

@@ -14,15 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "emu/machine.h"
-#include "platform/emu/runtime.h"
+#include "host/session.h"
 #include "show/show.h"
 
 namespace {
 
 constexpr double kTimerHz = 1'193'182.0;
 constexpr double kTickCounts = 65536.0;
-constexpr uint16_t kSpaceKey = 0x3920;
 constexpr uint8_t kKindCheck = 1, kKindKey = 2, kKindMode = 0x80;
 constexpr emu::Picoseconds kLongest = 600 * emu::kPicosecondsPerSecond;
 
@@ -49,14 +47,16 @@ void put_entry(std::FILE* out, uint8_t kind, emu::Picoseconds time) {
 
 // Runs the show with a key at `key_time` (or none) and its BIOS calls logged.
 std::vector<emu::BiosCall> run(const emu::Profile& profile, emu::Picoseconds key_time, emu::Picoseconds stop) {
-    emu::Machine machine(profile);
-    EmuRuntime runtime;
-    runtime.capture_output(true);
-    machine.set_trace(true);
-    if (key_time > 0) machine.press_key_at(key_time, kSpaceKey);
-    machine.stop_at(stop);
-    run_program(machine, runtime, show_main);
-    return machine.bios_calls();
+    host::SessionSettings settings;
+    settings.entry = show_main;
+    settings.profile = &profile;
+    if (key_time > 0) settings.key_at = key_time;
+    settings.stop_at = stop;
+    settings.capture_output = true;
+    host::Session session(settings);
+    session.machine().set_trace(true);
+    session.run(nullptr);
+    return session.machine().bios_calls();
 }
 
 bool is_check(const emu::BiosCall& call) {

@@ -13,7 +13,6 @@
 #include <emscripten.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,8 +21,8 @@
 #include "host/keyboard.h"
 #include "host/pacing.h"
 #include "host/picture.h"
+#include "host/session.h"
 #include "host/text_screen.h"
-#include "platform/emu/runtime.h"
 #include "show/show.h"
 
 // The page's side, in JavaScript. Each hook is optional on Module.
@@ -56,10 +55,6 @@ constexpr int kHiddenPollMs = 100;  // how often a hidden page looks whether it 
 constexpr int kRgbaBytes = 4;
 constexpr uint8_t kOpaque = 0xFF;
 
-double seconds_of(emu::Picoseconds time) {
-    return static_cast<double>(time) / static_cast<double>(emu::kPicosecondsPerSecond);
-}
-
 // What the program wrote to standard output, handed to the page as it comes:
 // its bytes, and the text screen that the DOS console wrote them on.
 class ConsoleFeed {
@@ -91,7 +86,7 @@ public:
         wait_until(pacer_.due(frame.time, Clock::now()));
         if (changed_) page_draw(rgba_.data(), width_, height_);
         changed_ = false;
-        page_refresh_shown(seconds_of(frame.time));
+        page_refresh_shown(host::virtual_to_seconds(frame.time));
         console_.update();
     }
 
@@ -158,14 +153,11 @@ public:
 };
 
 // The screen the program left, banner and all, drawn by the refreshes that
-// follow its end.
-void show_last_screen(emu::Machine& machine) {
+// follow its end (not past the time limit: the screen then stays as it was).
+void show_last_screen(host::Session& session, emu::FrameSink& sink) {
     constexpr emu::Picoseconds kTwoRefreshes = emu::kPicosecondsPerSecond / 35;
-    try {
-        machine.advance(kTwoRefreshes);
-    } catch (const emu::MachineStopped&) {
-        // Stopped at its time limit: the screen stays as it was.
-    }
+    const emu::Picoseconds now = session.machine().now();
+    session.run_on(&sink, now, now + kTwoRefreshes, [] { return false; });
 }
 
 const emu::Profile* profile_at(int index) {
@@ -236,7 +228,7 @@ EMSCRIPTEN_KEEPALIVE int scroller_key(int character, int modifiers) {
 }
 
 EMSCRIPTEN_KEEPALIVE double scroller_virtual_seconds() {
-    return running_machine ? seconds_of(running_machine->now()) : finished_virtual_seconds;
+    return running_machine ? host::virtual_to_seconds(running_machine->now()) : finished_virtual_seconds;
 }
 
 // Plays the show once on machine profile `profile`; returns the program's exit
@@ -244,29 +236,26 @@ EMSCRIPTEN_KEEPALIVE double scroller_virtual_seconds() {
 // Node. A key (the space bar) is pressed at `key_at` seconds of virtual time
 // and the machine stopped at `stop_at`, when these are not negative.
 EMSCRIPTEN_KEEPALIVE int scroller_run(int profile, int paced, double key_at, double stop_at) {
-    const emu::Profile* chosen = profile_at(profile);
-    emu::Machine machine(chosen ? *chosen : emu::default_profile());
-    EmuRuntime runtime;
-    runtime.capture_output(true);
-    constexpr uint16_t kSpaceKey = 0x3920;
-    auto virtual_time = [](double seconds) {
-        return static_cast<emu::Picoseconds>(std::llround(seconds * static_cast<double>(emu::kPicosecondsPerSecond)));
-    };
-    if (key_at >= 0) machine.press_key_at(virtual_time(key_at), kSpaceKey);
-    if (stop_at >= 0) machine.stop_at(virtual_time(stop_at));
+    host::SessionSettings settings;
+    settings.entry = show_main;
+    settings.profile = profile_at(profile);
+    settings.capture_output = true;
+    if (key_at >= 0) settings.key_at = host::seconds_to_virtual(key_at);
+    if (stop_at >= 0) settings.stop_at = host::seconds_to_virtual(stop_at);
+    host::Session session(settings);
+    emu::Machine& machine = session.machine();
 
-    ConsoleFeed console(machine, runtime);
+    ConsoleFeed console(machine, session.runtime());
     PageSink page(console);
     UnpacedSink unpaced;
-    machine.set_frame_sink(paced ? static_cast<emu::FrameSink*>(&page) : &unpaced);
+    emu::FrameSink& sink = paced ? static_cast<emu::FrameSink&>(page) : unpaced;
     running_machine = &machine;
-    ProgramResult result = run_program(machine, runtime, show_main);
-    if (paced && !result.stopped) show_last_screen(machine);
+    ProgramResult result = session.run(&sink);
+    if (paced && !result.stopped) show_last_screen(session, sink);
     console.update();
-    finished_virtual_seconds = seconds_of(machine.now());
+    finished_virtual_seconds = host::virtual_to_seconds(machine.now());
     running_machine = nullptr;
-    machine.set_frame_sink(nullptr);
-    return result.aborted ? result.status : 0;
+    return host::Session::exit_status(result);
 }
 
 }  // extern "C"

@@ -1,0 +1,22 @@
+// A recording as an animated GIF.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/recorder.h"
+
+namespace host {
+
+std::unique_ptr<Recorder> make_gif_recorder(const std::string& path, bool scanlines);
+
+constexpr emu::Picoseconds kPicosecondsPerCentisecond = emu::kPicosecondsPerSecond / 100;
+
+// A GIF stores each picture's delay in hundredths of a second. The delay of a
+// picture shown from `from` to `to` (virtual times from the recording's start)
+// is the difference of the two times rounded to hundredths, so the rounding
+// errors do not add up: at 70.086 Hz single refreshes get 1 or 2 in turn,
+// keeping the average at 1.4268.
+int gif_delay_centiseconds(emu::Picoseconds from, emu::Picoseconds to);
+
+}  // namespace host
