@@ -4,6 +4,7 @@
 
 #include "platform/emu/instructions.h"
 #include "tests/support/display_fixture.h"
+#include "tests/support/show_layout.h"
 
 namespace display_test {
 namespace {
@@ -109,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class DisplayBitmapTest : public DisplayTest {
 protected:
-    DisplayBitmapTest() { mx_set_mode(0, 812); }  // line_bytes 202
+    DisplayBitmapTest() { show_layout::set_mode(); }  // line_bytes 202
 
     // Where pixel (x, y) of the area at page_offset lies.
     static int plane_of(uint32_t x) { return static_cast<int>(x & 3); }

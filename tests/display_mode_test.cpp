@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/display_fixture.h"
+#include "tests/support/show_layout.h"
 
 namespace display_test {
 namespace {
@@ -18,9 +19,9 @@ using DisplayModeTest = DisplayTest;
 
 struct SetupRow {
     const char* field;
-    long after_mode;    // mx_set_mode(0, 812)
-    long after_split;   // mx_set_split_screen(136)
-    long after_double;  // mx_set_double_buffer(220)
+    long after_mode;    // show_layout::set_mode()
+    long after_split;   // mx_set_split_screen(show_layout::kSplitLine)
+    long after_double;  // mx_set_double_buffer(show_layout::kPageHeight)
 };
 
 TEST_F(DisplayModeTest, ShowSetupGivesTheDocumentedStateAfterEachStep) {
@@ -57,12 +58,12 @@ TEST_F(DisplayModeTest, ShowSetupGivesTheDocumentedStateAfterEachStep) {
     };
     ASSERT_EQ(std::size(rows), state_fields().size());
 
-    EXPECT_EQ(mx_set_mode(0, 812), static_cast<int16_t>(40400));
+    EXPECT_EQ(mx_set_mode(show_layout::kMode, show_layout::kWidth), static_cast<int16_t>(40400));
     const DisplayState after_mode = mx_state;
     EXPECT_EQ(machine.crtc_reg(0x13), 0x65);
     EXPECT_EQ(machine.start_address(), 0);
 
-    mx_set_split_screen(136);
+    mx_set_split_screen(show_layout::kSplitLine);
     const DisplayState after_split = mx_state;
     EXPECT_EQ(machine.line_compare(), 272);
     EXPECT_EQ(machine.crtc_reg(0x18), 0x10);
@@ -71,7 +72,7 @@ TEST_F(DisplayModeTest, ShowSetupGivesTheDocumentedStateAfterEachStep) {
     EXPECT_EQ(machine.start_address(), 12928);
     EXPECT_EQ(machine.attribute_reg(0x13), 0);
 
-    EXPECT_EQ(mx_set_double_buffer(220), 130);
+    EXPECT_EQ(mx_set_double_buffer(show_layout::kPageHeight), 130);
     const DisplayState after_double = mx_state;
     EXPECT_EQ(machine.line_compare(), 272);
     EXPECT_EQ(machine.start_address(), 12928);
@@ -311,7 +312,7 @@ TEST_F(DisplayModeTest, WritesTheRecordThroughTheCrtcLock) {
 
 TEST_F(DisplayModeTest, ProgramsTheSequencerAndClockInOrder) {
     start_trace();
-    mx_set_mode(0, 812);
+    show_layout::set_mode();
     const std::vector<Out> all = outs();
     // Everything from the first write of the layer's own (the BIOS call before
     // it may or may not show in the trace).
@@ -328,8 +329,8 @@ TEST_F(DisplayModeTest, ProgramsTheSequencerAndClockInOrder) {
 }
 
 TEST_F(DisplayModeTest, UnknownModeClearsTheStateAndLeavesTheAdapterAlone) {
-    mx_set_mode(0, 812);
-    mx_set_split_screen(136);
+    show_layout::set_mode();
+    mx_set_split_screen(show_layout::kSplitLine);
     machine.set_plane_byte(2, 1234, 99);
     const uint8_t offset_before = machine.crtc_reg(0x13);
     const uint16_t compare_before = machine.line_compare();
@@ -350,15 +351,13 @@ TEST_F(DisplayModeTest, UnknownModeClearsTheStateAndLeavesTheAdapterAlone) {
 }
 
 TEST_F(DisplayModeTest, SetModeAgainStartsAfresh) {
-    mx_set_mode(0, 812);
-    mx_set_split_screen(136);
-    mx_set_double_buffer(220);
+    show_layout::set_layout();
     mx_set_clip_rect(1, 2, 3, 4);
 
-    mx_set_mode(0, 812);
+    show_layout::set_mode();
     DisplayState fresh = mx_state;
     mx_state = DisplayState{};
-    mx_set_mode(0, 812);
+    show_layout::set_mode();
     EXPECT_EQ(state_differences(fresh, mx_state), "");
     EXPECT_EQ(machine.attribute_reg(0x10) & 0x20, 0);  // the BIOS cleared pan compatibility
     EXPECT_EQ(machine.line_compare(), 0x3FF);

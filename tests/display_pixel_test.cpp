@@ -1,13 +1,14 @@
 // Single-pixel access on the emulated PC.
 #include "platform/platform.h"
 #include "tests/support/display_fixture.h"
+#include "tests/support/show_layout.h"
 
 namespace display_test {
 namespace {
 
 class DisplayPixelTest : public DisplayTest {
 protected:
-    DisplayPixelTest() { mx_set_mode(0, 812); }  // line_bytes 202
+    DisplayPixelTest() { show_layout::set_mode(); }  // line_bytes 202
 };
 
 TEST_F(DisplayPixelTest, PutPixelSetsOneMapMaskAndStoresOneByte) {

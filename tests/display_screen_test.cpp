@@ -1,6 +1,7 @@
 // What the emulated display shows after the show's set-up: the scrollable area
 // above the split, panned to the pixel, and the split area below it, unpanned.
 #include "tests/support/display_fixture.h"
+#include "tests/support/show_layout.h"
 
 namespace display_test {
 namespace {
@@ -16,10 +17,8 @@ uint8_t split_colour(int x, int y) { return static_cast<uint8_t>(1 + (x * 3 + y 
 using DisplayScreenTest = DisplayTest;
 
 TEST_F(DisplayScreenTest, ShowLayoutScrollsAboveAndHoldsTheSplitBelow) {
-    mx_set_mode(0, 812);
-    mx_set_split_screen(136);
-    mx_set_double_buffer(220);
-    for (uint16_t y = 0; y < 136; ++y) {
+    show_layout::set_layout();
+    for (uint16_t y = 0; y < show_layout::kSplitLine; ++y) {
         for (uint16_t x = 0; x < 340; ++x) {
             mx_put_pixel(x, y, mx_state.main_page_offset, scroll_colour(x, y));
         }
@@ -47,7 +46,7 @@ TEST_F(DisplayScreenTest, ShowLayoutScrollsAboveAndHoldsTheSplitBelow) {
         // lines 0-272 and split row r on scan lines 273 + 2r and 274 + 2r.
         int wrong = 0;
         for (int x = 0; x < 320 && wrong < 5; ++x) {
-            for (int row = 0; row < 136 && wrong < 5; ++row) {
+            for (int row = 0; row < show_layout::kSplitLine && wrong < 5; ++row) {
                 const uint8_t shown = frame.pixels[(2 * row + 1) * 320 + x];
                 if (shown != scroll_colour(x + scroll_x, row)) {
                     ADD_FAILURE() << "top row " << row << " x " << x << ": " << int(shown);

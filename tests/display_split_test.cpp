@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tests/support/display_fixture.h"
+#include "tests/support/show_layout.h"
 
 namespace display_test {
 namespace {
@@ -10,9 +11,7 @@ namespace {
 using DisplaySplitTest = DisplayTest;
 
 void show_setup() {
-    mx_set_mode(0, 812);
-    mx_set_split_screen(136);
-    mx_set_double_buffer(220);
+    show_layout::set_layout();
 }
 
 // An operation with the set-up it needs, for tables of operations.
@@ -27,7 +26,7 @@ void PrintTo(const Operation& op, std::ostream* os) { *os << op.name; }
 
 struct StartCase {
     const char* name;
-    bool show_state;  // after the show's set-up, else after mx_set_mode(0, 812)
+    bool show_state;  // after the show's set-up, else after show_layout::set_mode()
     uint16_t x;
     uint16_t y;
     uint16_t address;
@@ -41,7 +40,7 @@ TEST_P(DisplayStartTest, WritesAddressAndPanningAndReturnsAtRetraceStart) {
     if (c.show_state) {
         show_setup();
     } else {
-        mx_set_mode(0, 812);
+        show_layout::set_mode();
     }
     mx_state.error_flag = 1;
     mx_set_start(c.x, c.y);
@@ -109,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
     DisplayOperations, DisplayStartWaitTest,
     ::testing::Values(Operation{"SetStart", show_setup, [] { mx_set_start(5, 0); }},
                       Operation{"PageFlip", show_setup, [] { mx_page_flip(3, 1); }},
-                      Operation{"SetSplitScreen", [] { mx_set_mode(0, 812); },
-                                [] { mx_set_split_screen(136); }}),
+                      Operation{"SetSplitScreen", [] { show_layout::set_mode(); },
+                                [] { mx_set_split_screen(show_layout::kSplitLine); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Refusals ---------------------------------------------------------------------
@@ -144,27 +143,27 @@ TEST_P(DisplayRefusalTest, SetsErrorFlagAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     DisplayRefusals, DisplayRefusalTest,
     ::testing::Values(
-        RefusalCase{"SplitTwice", [] { mx_set_mode(0, 812); mx_set_split_screen(136); },
+        RefusalCase{"SplitTwice", [] { show_layout::set_mode(); mx_set_split_screen(show_layout::kSplitLine); },
                     [] { mx_set_split_screen(100); }},
-        RefusalCase{"SplitAfterDoubleBuffer", [] { mx_set_mode(0, 812); mx_set_double_buffer(100); },
-                    [] { mx_set_split_screen(136); }},
-        RefusalCase{"SplitInShowState", show_setup, [] { mx_set_split_screen(136); }},
-        RefusalCase{"SplitWithoutMode", [] {}, [] { mx_set_split_screen(136); }},
-        RefusalCase{"HideInMode5", [] { mx_set_mode(5, 0); mx_set_split_screen(136); },
+        RefusalCase{"SplitAfterDoubleBuffer", [] { show_layout::set_mode(); mx_set_double_buffer(100); },
+                    [] { mx_set_split_screen(show_layout::kSplitLine); }},
+        RefusalCase{"SplitInShowState", show_setup, [] { mx_set_split_screen(show_layout::kSplitLine); }},
+        RefusalCase{"SplitWithoutMode", [] {}, [] { mx_set_split_screen(show_layout::kSplitLine); }},
+        RefusalCase{"HideInMode5", [] { mx_set_mode(5, 0); mx_set_split_screen(show_layout::kSplitLine); },
                     [] { mx_hide_split_screen(); }},
-        RefusalCase{"ShowInMode5", [] { mx_set_mode(5, 0); mx_set_split_screen(136); },
+        RefusalCase{"ShowInMode5", [] { mx_set_mode(5, 0); mx_set_split_screen(show_layout::kSplitLine); },
                     [] { mx_show_split_screen(); }},
-        RefusalCase{"AdjustInMode5", [] { mx_set_mode(5, 0); mx_set_split_screen(136); },
+        RefusalCase{"AdjustInMode5", [] { mx_set_mode(5, 0); mx_set_split_screen(show_layout::kSplitLine); },
                     [] { mx_adjust_split_screen(150); }},
-        RefusalCase{"HideWithoutSplit", [] { mx_set_mode(0, 812); }, [] { mx_hide_split_screen(); }},
-        RefusalCase{"ShowWithoutSplit", [] { mx_set_mode(0, 812); }, [] { mx_show_split_screen(); }},
-        RefusalCase{"AdjustWithoutSplit", [] { mx_set_mode(0, 812); },
+        RefusalCase{"HideWithoutSplit", [] { show_layout::set_mode(); }, [] { mx_hide_split_screen(); }},
+        RefusalCase{"ShowWithoutSplit", [] { show_layout::set_mode(); }, [] { mx_show_split_screen(); }},
+        RefusalCase{"AdjustWithoutSplit", [] { show_layout::set_mode(); },
                     [] { mx_adjust_split_screen(150); }},
-        RefusalCase{"DoubleBufferTwice", [] { mx_set_mode(0, 812); mx_set_double_buffer(100); },
+        RefusalCase{"DoubleBufferTwice", [] { show_layout::set_mode(); mx_set_double_buffer(100); },
                     [] { mx_set_double_buffer(50); }},
-        RefusalCase{"DoubleBufferOfZeroRows", [] { mx_set_mode(0, 812); },
+        RefusalCase{"DoubleBufferOfZeroRows", [] { show_layout::set_mode(); },
                     [] { mx_set_double_buffer(0); }},
-        RefusalCase{"DoubleBufferOfNegativeRows", [] { mx_set_mode(0, 812); mx_set_split_screen(136); },
+        RefusalCase{"DoubleBufferOfNegativeRows", [] { show_layout::set_mode(); mx_set_split_screen(show_layout::kSplitLine); },
                     [] { mx_set_double_buffer(-5); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -186,8 +185,8 @@ TEST_F(DisplaySplitTest, OperationsThatRunClearTheErrorFlag) {
         {"double buffer", [] { mx_set_double_buffer(50); }, 0},
         {"clip rect", [] { mx_set_clip_rect(0, 0, 10, 10); }, 1},
     };
-    mx_set_mode(0, 812);
-    mx_set_split_screen(136);
+    show_layout::set_mode();
+    mx_set_split_screen(show_layout::kSplitLine);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         mx_state.error_flag = 1;
@@ -286,11 +285,11 @@ TEST_P(DisplayLineCompareWaitTest, WritesTheLineCompareAtTheNextRetraceStartWith
 INSTANTIATE_TEST_SUITE_P(
     DisplayOperations, DisplayLineCompareWaitTest,
     ::testing::Values(
-        Operation{"SetSplitScreen", [] { mx_set_mode(0, 812); }, [] { mx_set_split_screen(136); }},
-        Operation{"Hide", [] { mx_set_mode(0, 812); mx_set_split_screen(136); }, mx_hide_split_screen},
-        Operation{"Show", [] { mx_set_mode(0, 812); mx_set_split_screen(136); mx_hide_split_screen(); },
+        Operation{"SetSplitScreen", [] { show_layout::set_mode(); }, [] { mx_set_split_screen(show_layout::kSplitLine); }},
+        Operation{"Hide", [] { show_layout::set_mode(); mx_set_split_screen(show_layout::kSplitLine); }, mx_hide_split_screen},
+        Operation{"Show", [] { show_layout::set_mode(); mx_set_split_screen(show_layout::kSplitLine); mx_hide_split_screen(); },
                   mx_show_split_screen},
-        Operation{"Adjust", [] { mx_set_mode(0, 812); mx_set_split_screen(136); },
+        Operation{"Adjust", [] { show_layout::set_mode(); mx_set_split_screen(show_layout::kSplitLine); },
                   [] { mx_adjust_split_screen(150); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -311,7 +310,7 @@ class DisplaySplitSetupTest : public DisplayTest, public ::testing::WithParamInt
 
 TEST_P(DisplaySplitSetupTest, LaysOutTheScrollableAreaPastTheSplitRows) {
     const SplitCase& c = GetParam();
-    mx_set_mode(0, 812);
+    show_layout::set_mode();
     mx_set_start(13, 7);
     mx_set_split_screen(c.line);
     EXPECT_EQ(mx_state.split_active, 1);
@@ -340,13 +339,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DisplaySplitTest, SplitRaisesClipBottomOnly) {
-    mx_set_mode(0, 812);
+    show_layout::set_mode();
     mx_set_clip_rect(0, 0, 10, 10);
-    mx_set_split_screen(136);
+    mx_set_split_screen(show_layout::kSplitLine);
     EXPECT_EQ(mx_state.clip_bottom, 260);
 
-    mx_set_mode(0, 812);
-    mx_set_split_screen(136);
+    show_layout::set_mode();
+    mx_set_split_screen(show_layout::kSplitLine);
     EXPECT_EQ(mx_state.clip_bottom, 324);
 }
 
@@ -365,8 +364,8 @@ class DisplayAdjustTest : public DisplayTest, public ::testing::WithParamInterfa
 
 TEST_P(DisplayAdjustTest, MovesTheSplitAtOrBelowItsSetUpRow) {
     const AdjustCase& c = GetParam();
-    mx_set_mode(0, 812);
-    mx_set_split_screen(136);
+    show_layout::set_mode();
+    mx_set_split_screen(show_layout::kSplitLine);
     mx_state.error_flag = 1;
     start_trace();
     mx_adjust_split_screen(c.line);
@@ -375,7 +374,7 @@ TEST_P(DisplayAdjustTest, MovesTheSplitAtOrBelowItsSetUpRow) {
     EXPECT_EQ(machine.line_compare(), c.line_compare);
     EXPECT_EQ(mx_state.split_height, c.split_height);
     EXPECT_EQ(mx_state.max_start_y, c.max_start_y);
-    EXPECT_EQ(mx_state.split_line, 136);
+    EXPECT_EQ(mx_state.split_line, show_layout::kSplitLine);
     EXPECT_EQ(mx_state.main_page_offset, 12928);
     EXPECT_EQ(machine.start_address(), 12928);
 }
@@ -404,7 +403,7 @@ TEST_F(DisplaySplitTest, HideAndShowChangeOnlyTheLineCompare) {
     mx_show_split_screen();
     EXPECT_EQ(machine.line_compare(), 272);
     EXPECT_EQ(mx_state.split_height, 64);
-    EXPECT_EQ(mx_state.max_start_y, 130 - 136);
+    EXPECT_EQ(mx_state.max_start_y, show_layout::kPageRows - show_layout::kSplitLine);
     EXPECT_EQ(state_differences(set_up, mx_state), "");
 }
 
@@ -425,7 +424,7 @@ class DisplayDoubleBufferTest : public DisplayTest,
 
 TEST_P(DisplayDoubleBufferTest, LaysOutTwoPagesWithoutWritingRegisters) {
     const DoubleBufferCase& c = GetParam();
-    mx_set_mode(0, 812);
+    show_layout::set_mode();
     if (c.split_line >= 0) {
         mx_set_split_screen(c.split_line);
     }
@@ -454,7 +453,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DisplaySplitTest, DoubleBufferRaisesClipBottomOnly) {
-    mx_set_mode(0, 812);
+    show_layout::set_mode();
     mx_set_clip_rect(0, 0, 10, 10);
     mx_set_double_buffer(100);
     EXPECT_EQ(mx_state.clip_bottom, 100);
@@ -487,8 +486,8 @@ TEST_F(DisplaySplitTest, PageFlipsAlternateThePages) {
 }
 
 TEST_F(DisplaySplitTest, PageFlipWithoutDoubleBufferIsSetStart) {
-    mx_set_mode(0, 812);
-    mx_set_split_screen(136);
+    show_layout::set_mode();
+    mx_set_split_screen(show_layout::kSplitLine);
     mx_set_start(9, 4);
     const DisplayState after_start = mx_state;
     const uint16_t address = machine.start_address();
@@ -516,7 +515,7 @@ TEST_F(DisplaySplitTest, ClipRectOrdersTheCorners) {
         // The 16-bit difference overflows here; the corners stay ordered.
         {-30000, 30000, 30000, -30000, -30000, -30000, 30000, 30000},
     };
-    mx_set_mode(0, 812);
+    show_layout::set_mode();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x1);
         DisplayState expected = mx_state;

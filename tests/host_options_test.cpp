@@ -10,17 +10,13 @@
 #include "emu/machine.h"
 #include "host/options.h"
 #include "host/recorder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
-std::string temp_folder() {
-    auto dir = std::filesystem::temp_directory_path() / ("host_options_test_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    return dir.string();
-}
-
 TEST(HostOptions, GoodCommandLines) {
-    std::string folder = temp_folder();
+    host_test::TempFolder temp;
+    const std::string folder = temp.path().string();
     std::string machine = emu::default_profile().name;
     struct Case {
         std::vector<std::string> args;
@@ -46,7 +42,6 @@ TEST(HostOptions, GoodCommandLines) {
         EXPECT_EQ(r.options.headless, c.headless);
         EXPECT_EQ(r.options.record_format ? r.options.record_format->name : "", c.format);
     }
-    std::filesystem::remove_all(folder);
 }
 
 TEST(HostOptions, ValuesAreKept) {

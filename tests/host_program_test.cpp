@@ -19,6 +19,8 @@
 #include "host/session.h"
 #include "tests/support/read_file.h"
 #include "tests/support/read_png.h"
+#include "tests/support/show_layout.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -107,10 +109,11 @@ TEST(HostProgram, HelpGoesToStandardOutput) {
 // Standard output that cannot be written (a full disk): the banner or the
 // help is lost, so the program says so and fails, like any failed write.
 TEST(HostProgram, AFailedWriteOfStandardOutputIsAFailure) {
-    const fs::path err = fs::temp_directory_path() / ("host_program_stdout_" + std::to_string(getpid()));
+    host_test::TempFolder temp;
+    const std::string err = temp.file("err.txt");
     for (const char* args : {"--help", "--headless --key-at 0"}) {
         SCOPED_TRACE(args);
-        std::string command = std::string(SCROLLER_BINARY) + " " + args + " >/dev/full 2>" + err.string();
+        std::string command = std::string(SCROLLER_BINARY) + " " + args + " >/dev/full 2>" + err;
         int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -118,7 +121,6 @@ TEST(HostProgram, AFailedWriteOfStandardOutputIsAFailure) {
         EXPECT_EQ(message.rfind("scroller: standard output: ", 0), 0u) << message;
         EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
     }
-    fs::remove(err);
 }
 
 // The end of the clock's range is a time like any other: a key that far off is
@@ -130,7 +132,8 @@ TEST(HostProgram, TimesAtTheEndOfTheClocksRangeAreNeverReached) {
     r = run({"--headless", "--key-at", "0", "--length", "9000000", "--stats"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_LT(stats_of(r.err).virtual_seconds, 5.0) << r.err;
-    const std::string shot = (fs::temp_directory_path() / ("never_" + std::to_string(getpid()) + ".png")).string();
+    host_test::TempFolder temp;
+    const std::string shot = temp.file("never.png");
     r = run({"--screenshot", shot, "--at", "9000000", "--length", "0.5"});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("no screenshot"), std::string::npos) << r.err;
@@ -180,14 +183,9 @@ TEST(HostProgram, LengthStopsTheMachineAndTheBannerIsStillPrinted) {
 
 class HostProgramFiles : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("host_program_" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    fs::path dir_;
+    std::string path(const std::string& name) const { return folder_.file(name); }
+    host_test::TempFolder folder_;
+    const fs::path& dir_ = folder_.path();
 };
 
 // Two seconds in, the backdrop has faded in below the split: the screenshot
@@ -202,7 +200,7 @@ TEST_F(HostProgramFiles, ScreenshotAtATimeShowsTheBackdrop) {
     EXPECT_EQ(png.width, 320);
     EXPECT_EQ(png.height, 200);
     long lit_bottom = 0;
-    for (size_t i = 136 * 320 * 3; i < rgb.size(); ++i) lit_bottom += rgb[i] != 0;
+    for (size_t i = show_layout::kSplitLine * 320 * 3; i < rgb.size(); ++i) lit_bottom += rgb[i] != 0;
     EXPECT_GT(lit_bottom, 1000);
     EXPECT_EQ(r.err.find("no screenshot"), std::string::npos);
 }

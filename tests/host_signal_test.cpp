@@ -18,6 +18,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/read_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -60,12 +61,6 @@ long decoded_pictures(const fs::path& video) {
 // its process group (the program leads a group of its own, as a shell's job does).
 class HostSignal : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("host_signal_" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
 
     struct Outcome {
         int wait_status = 0;
@@ -108,7 +103,8 @@ protected:
         return outcome;
     }
 
-    fs::path dir_;
+    host_test::TempFolder folder_;
+    const fs::path& dir_ = folder_.path();
 };
 
 TEST_F(HostSignal, InterruptedRecordingIsFinishedUnderItsFinalName) {

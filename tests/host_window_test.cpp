@@ -24,6 +24,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/read_file.h"
+#include "tests/support/temp_folder.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with GoogleTest's names.
 #include <X11/Xlib.h>
@@ -236,16 +237,11 @@ Wait await_marker(LimitedPipe& markers, ChildProcess& program, ChildProcess::Clo
 
 class HostWindow : public testing::TestWithParam<Case> {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("host_window_" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::string program_said() const { return read_file(dir_ / "err.txt"); }
 
-    fs::path dir_;
+    host_test::TempFolder folder_;
+    const fs::path& dir_ = folder_.path();
 };
 
 TEST_P(HostWindow, EndsTheShowCleanly) {

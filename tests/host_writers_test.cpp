@@ -19,13 +19,14 @@
 
 #include "emu/frame.h"
 #include "host/encoder.h"
-#include "host/image.h"
 #include "host/folder_recorder.h"
 #include "host/gif_recorder.h"
+#include "host/image.h"
 #include "host/mp4_recorder.h"
 #include "host/recorder.h"
 #include "host/yuv.h"
 #include "tests/support/read_png.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -80,24 +81,11 @@ emu::Frame simple_frame(uint64_t number, int seed, int width = 8, int rows = 6) 
 
 class TempDir : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               (std::string("host_writers_") + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-                std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    std::string path(const std::string& name) const { return folder_.file(name); }
+    std::vector<std::string> files() const { return folder_.names(); }
 
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    std::vector<std::string> files() const {
-        std::vector<std::string> names;
-        for (auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path dir_;
+    host_test::TempFolder folder_;
+    const fs::path& dir_ = folder_.path();
 };
 
 // --- Pictures -------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "platform/emu/runtime.h"
 #include "show/show.h"
 #include "tests/support/dac_trace.h"
+#include "tests/support/show_layout.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ protected:
     void SetUp() override {
         runtime.capture_output(true);
         pc_bind(&machine, &runtime);
-        mx_set_mode(0, 812);
+        show_layout::set_mode();
     }
     void TearDown() override { pc_bind(nullptr, nullptr); }
 

@@ -9,6 +9,7 @@
 #include "platform/emu/instructions.h"
 #include "platform/emu/runtime.h"
 #include "show/show.h"
+#include "tests/support/show_layout.h"
 
 namespace {
 
@@ -93,9 +94,7 @@ protected:
         runtime.capture_output(true);
         pc_bind(&machine, &runtime);
         convert_glyphs();
-        mx_set_mode(0, 812);
-        mx_set_split_screen(136);
-        mx_set_double_buffer(220);
+        show_layout::set_layout();
     }
     void TearDown() override {
         machine.set_frame_sink(nullptr);

@@ -11,6 +11,7 @@
 #include "platform/emu/runtime.h"
 #include "show/show.h"
 #include "tests/support/dac_trace.h"
+#include "tests/support/show_layout.h"
 
 namespace {
 
@@ -354,7 +355,7 @@ TEST_F(ShowProgram, SlowKeyAtAnyMomentEndsTheShowAfterTheScriptsLastPage) {
     {
         emu::Machine m;
         pc_bind(&m, &runtime);
-        mx_set_mode(0, 812);
+        show_layout::set_mode();
         refresh_hz = m.refresh_hz();
         pc_bind(nullptr, nullptr);
     }
