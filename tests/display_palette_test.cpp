@@ -178,6 +178,40 @@ TEST_F(DisplayPaletteTest, EmptyWritesTouchNothingAndDoNotWait) {
     EXPECT_EQ(b->first, 9);
 }
 
+// The smallest block each writer takes, at the last entry and at the first:
+// exactly that colour changes on the DAC, its neighbours (across the wrap at
+// 256 too) keep theirs.
+TEST_F(DisplayPaletteTest, OneColourBlocksChangeOnlyTheirEntry) {
+    struct Case {
+        const char* name;
+        void (*write)(PaletteBlock*);
+        uint8_t entry;
+        uint8_t expected[3];
+    };
+    const Case cases[] = {
+        {"put_palette", [](PaletteBlock* b) { mx_put_palette(b); }, 255, {10, 20, 30}},
+        {"put_darkened_palette", [](PaletteBlock* b) { mx_put_darkened_palette(b, 251); }, 255, {6, 16, 26}},
+        {"put_raw_palette", [](PaletteBlock* b) { mx_put_raw_palette(b->colours, 1, 0x1FF); }, 255, {10, 20, 30}},
+        {"put_palette_at", [](PaletteBlock* b) { mx_put_palette_at(b, 0); }, 0, {10, 20, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto b = block(255, 1, 0);
+        b->colours[0] = 10;
+        b->colours[1] = 20;
+        b->colours[2] = 30;
+        auto grey = block(0, 255, 0);
+        std::fill(std::begin(grey->colours), std::end(grey->colours), 33);
+        mx_put_palette(grey.get());
+        mx_set_colour(255, 33, 33, 33);
+        std::vector<uint8_t> expected = dac();
+        std::copy(c.expected, c.expected + 3, expected.begin() + 3 * c.entry);
+
+        c.write(b.get());
+        EXPECT_EQ(dac(), expected);
+    }
+}
+
 TEST_F(DisplayPaletteTest, SetColourWritesOneColourAtOnce) {
     start_trace();
     mx_set_colour(0x1FE, 0x101, 2, 63);
@@ -228,14 +262,37 @@ TEST_F(DisplayPaletteTest, EmptyReadStoresTheHeaderAndWaits) {
     EXPECT_EQ(outs(), std::vector<Out>{out8(0x3C7, 0xC8)});
 }
 
-// A block holds at most 255 colours: a larger count is read as 255, never past
-// the block's end (the block here is exactly sizeof(PaletteBlock) on the heap).
+// A block holds at most 255 colours: a larger count, from the first one past
+// the block on, is read as 255, never past the block's end (the block here is
+// exactly sizeof(PaletteBlock) on the heap).
 TEST_F(DisplayPaletteTest, CountAbove255IsClampedToTheBlock) {
-    auto b = std::make_unique<PaletteBlock>();
-    mx_get_palette(b.get(), 300, 10);
-    EXPECT_EQ(b->first, 10);
-    EXPECT_EQ(b->count, 255);
-    EXPECT_EQ(b->colours[764], machine.dac_component(static_cast<uint8_t>(10 + 254), 2));
+    for (const uint16_t count : {256, 300, 0xFFFF}) {
+        SCOPED_TRACE(count);
+        auto b = std::make_unique<PaletteBlock>();
+        mx_get_palette(b.get(), count, 10);
+        EXPECT_EQ(b->first, 10);
+        EXPECT_EQ(b->count, 255);
+        EXPECT_EQ(b->colours[764], machine.dac_component(static_cast<uint8_t>(10 + 254), 2));
+    }
+}
+
+// The smallest read: one colour, the last entry, into a block or bare triples.
+TEST_F(DisplayPaletteTest, ReadsOneColour) {
+    mx_set_colour(254, 1, 2, 3);
+    mx_set_colour(255, 61, 62, 63);
+    mx_set_colour(0, 4, 5, 6);
+    auto b = block(0, 0, 9);
+    std::vector<uint8_t> expected(b->colours, b->colours + 765);
+    expected[0] = 61;
+    expected[1] = 62;
+    expected[2] = 63;
+    mx_get_palette(b.get(), 1, 0x1FF);
+    EXPECT_EQ(b->first, 255);
+    EXPECT_EQ(b->count, 1);
+    EXPECT_EQ(std::vector<uint8_t>(b->colours, b->colours + 765), expected);
+    uint8_t raw[6] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+    mx_get_raw_palette(raw, 1, 255);
+    EXPECT_EQ(std::vector<uint8_t>(raw, raw + 6), (std::vector<uint8_t>{61, 62, 63, 0xEE, 0xEE, 0xEE}));
 }
 
 TEST_F(DisplayPaletteTest, RawVariantsCoverAll256Entries) {
@@ -324,30 +381,36 @@ TEST_F(DisplayPaletteTest, PutDarkenedEqualsDarkenThenPut) {
 
 // --- Rotation --------------------------------------------------------------------
 
+// Three colours, two (the smallest block that moves) and one.
 TEST_F(DisplayPaletteTest, RotatesTowardsEitherEnd) {
     struct Case {
         uint16_t direction;
+        std::vector<uint8_t> block;  // triples
         std::vector<uint8_t> expected;
     };
     // A B C = (1,2,3) (4,5,6) (7,8,9)
     const Case cases[] = {
-        {1, {4, 5, 6, 7, 8, 9, 1, 2, 3}},       // B C A
-        {0x100, {4, 5, 6, 7, 8, 9, 1, 2, 3}},   // any non-zero direction
-        {0, {7, 8, 9, 1, 2, 3, 4, 5, 6}},       // C A B
+        {1, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {4, 5, 6, 7, 8, 9, 1, 2, 3}},      // B C A
+        {0x100, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {4, 5, 6, 7, 8, 9, 1, 2, 3}},  // any non-zero direction
+        {0, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {7, 8, 9, 1, 2, 3, 4, 5, 6}},      // C A B
+        {1, {1, 2, 3, 4, 5, 6}, {4, 5, 6, 1, 2, 3}},                        // A B: B A either way
+        {0, {1, 2, 3, 4, 5, 6}, {4, 5, 6, 1, 2, 3}},
+        {1, {1, 2, 3}, {1, 2, 3}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.direction);
-        auto b = block(5, 3, 0);
-        const std::vector<uint8_t> abc = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-        std::copy(abc.begin(), abc.end(), b->colours);
+        const uint8_t count = static_cast<uint8_t>(c.block.size() / 3);
+        SCOPED_TRACE(::testing::Message() << count << " colours, direction " << c.direction);
+        auto b = block(5, count, 0);
+        std::copy(c.block.begin(), c.block.end(), b->colours);
         mx_rotate_palette(b.get(), c.direction);
-        EXPECT_EQ(std::vector<uint8_t>(b->colours, b->colours + 9), c.expected);
+        EXPECT_EQ(std::vector<uint8_t>(b->colours, b->colours + c.block.size()), c.expected);
         EXPECT_EQ(b->first, 5);
-        EXPECT_EQ(b->count, 3);
-        EXPECT_EQ(b->colours[9], block(5, 3, 0)->colours[9]);  // past the block: untouched
+        EXPECT_EQ(b->count, count);
+        EXPECT_EQ(b->colours[c.block.size()], block(5, count, 0)->colours[c.block.size()])
+            << "past the block: untouched";
 
-        std::vector<uint8_t> raw = abc;
-        mx_rotate_raw_palette(raw.data(), c.direction, 3);
+        std::vector<uint8_t> raw = c.block;
+        mx_rotate_raw_palette(raw.data(), c.direction, count);
         EXPECT_EQ(raw, c.expected);
     }
 }
