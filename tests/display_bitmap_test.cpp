@@ -32,7 +32,7 @@ Buffer planar_bitmap(uint8_t plane_row_bytes, uint8_t height, uint8_t seed) {
     b.bytes[0] = plane_row_bytes;
     b.bytes[1] = height;
     for (size_t i = 2; i < b.bytes.size(); ++i) {
-        b.bytes[i] = static_cast<uint8_t>(seed + 7 * i) | 1;  // never 0
+        b.bytes[i] = static_cast<uint8_t>(seed + 7 * i + i / 251) | 1;  // never 0, no period of 256
     }
     return b;
 }
@@ -98,6 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ConversionCase{"LinearWidth6", true, 6, 3, 1},
                       ConversionCase{"LinearWidth252", true, 252, 3, 0},
                       ConversionCase{"LinearWidth4", true, 4, 1, 0},
+                      ConversionCase{"LinearWidth3", true, 3, 1, 1},
+                      // The largest: each plane holds more than 255 bytes.
+                      ConversionCase{"Linear252x255", true, 252, 255, 0},
+                      ConversionCase{"Planar63x255", false, 63, 255, 0},
                       ConversionCase{"LinearWidth0", true, 0, 3, 1},
                       ConversionCase{"LinearHeight0", true, 8, 0, 1},
                       ConversionCase{"PlanarRowBytes63", false, 63, 2, 0},
@@ -210,11 +214,13 @@ TEST_P(DisplayDrawTest, GetThenPutRestoresTheScreen) {
     EXPECT_EQ(snapshot(), before);
 
     // The picture elsewhere: each pixel of the copy equals the original pixel.
-    mx_put_bitmap(5, 300, 0, saved.planar());
+    // Elsewhere: at x 401, its last row on the last whole row of the window.
+    const uint16_t to_y = static_cast<uint16_t>(324 - c.height);
+    mx_put_bitmap(401, to_y, 0, saved.planar());
     for (int r = 0; r < c.height; ++r) {
         for (uint32_t col = 0; col < 4u * c.plane_row_bytes; ++col) {
             const uint32_t from = c.x + col;
-            ASSERT_EQ(mx_get_pixel(static_cast<uint16_t>(5 + col), static_cast<uint16_t>(300 + r), 0),
+            ASSERT_EQ(mx_get_pixel(static_cast<uint16_t>(401 + col), static_cast<uint16_t>(to_y + r), 0),
                       before[plane_of(from) * 65536u + offset_of(from, c.y + r, c.page_offset)])
                 << "row " << r << " column " << col;
         }
@@ -231,7 +237,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DrawCase{"PastTheLogicalRow", 800, 3, 0, 4, 4},
                       DrawCase{"PastFFFFh", 805, 322, 0, 5, 6},
                       DrawCase{"PageOffsetNearTheEnd", 2, 0, 0xFFFF, 2, 3},
-                      DrawCase{"Wide", 1, 0, 0, 63, 2}),
+                      DrawCase{"Wide", 1, 0, 0, 63, 2},
+                      // The smallest: one byte a plane and one row, across a byte boundary.
+                      DrawCase{"OneBytePerPlane", 3, 7, 0, 1, 1},
+                      // The largest: planes of 16065 bytes, down to the last whole row.
+                      DrawCase{"Largest", 2, 69, 0, 63, 255}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The index port is written once, then the mask or plane once per stored plane,
