@@ -21,6 +21,7 @@
   const screenshotButton = byId('screenshot');
   const againButton = byId('again');
   const status = byId('status');
+  const rate = byId('rate');
   const stage = byId('stage');
   const moduleName = document.currentScript.dataset.module;
 
@@ -55,7 +56,12 @@
     message.hidden = false;
   }
 
-  function setStatus(text) { status.textContent = text; }
+  // The state, read out by screen readers when it changes; the rate beside
+  // it changes every second and is not.
+  function setStatus(text, rateText = '') {
+    if (status.textContent !== text) status.textContent = text;
+    rate.textContent = rateText;
+  }
 
   function refreshRate() {
     const now = performance.now();
@@ -68,10 +74,8 @@
     if (page.state !== 'playing') return;
     if (page.paused) {
       setStatus(page.refreshesShown ? 'Paused' : 'Paused before the start: press Play');
-    } else if (shownAt.length >= 2) {
-      setStatus(`Playing \u00b7 ${refreshRate().toFixed(1)} refreshes a second`);
     } else {
-      setStatus('Playing');
+      setStatus('Playing', shownAt.length >= 2 ? `${refreshRate().toFixed(1)} refreshes a second` : '');
     }
   }
 
