@@ -90,7 +90,6 @@
     machineSelect.disabled = !module || !usable;
     pauseButton.disabled = !live;
     pauseButton.textContent = page.paused ? 'Play' : 'Pause';
-    pauseButton.setAttribute('aria-pressed', String(page.paused));
     resumeButton.hidden = !(live && page.paused);
     screenshotButton.disabled = !pictureShown || !usable;
     fullscreenButton.disabled = !document.fullscreenEnabled || !usable;
