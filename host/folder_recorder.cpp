@@ -20,11 +20,22 @@ namespace {
 // name; when a write fails the recording stops there and the pictures
 // written so far stay, as the message says.
 
+// "frame-000123.png"
+bool is_frame_name(std::string_view name) {
+    constexpr std::string_view kStart = "frame-", kEnd = ".png";
+    if (name.size() <= kStart.size() + kEnd.size() || !name.starts_with(kStart) || !name.ends_with(kEnd)) return false;
+    for (char c : name.substr(kStart.size(), name.size() - kStart.size() - kEnd.size())) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
 class FolderRecorder : public Recorder {
 public:
     FolderRecorder(std::string folder, bool scanlines) : folder_(std::move(folder)), scanlines_(scanlines) {}
 
     bool start() override {
+        AtomicFile::remove_abandoned(folder_, is_frame_name);
         AtomicFile probe(path_of(0));
         std::string error;
         if (!can_create(probe, error)) return fail(error);

@@ -41,6 +41,7 @@ public:
     ~GifRecorder() override { close_file(); }
 
     bool start() override {
+        AtomicFile::remove_abandoned(target_.final_path());
         // Opened here rather than by giflib, which would make it private to us.
         int fd = open(target_.temp_path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0) return fail(file_error(target_.final_path(), errno));

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "host/atomic_file.h"
 #include "host/headless.h"
 #include "host/image.h"
 #include "host/program_info.h"
@@ -98,42 +99,58 @@ private:
     std::string error_;
 };
 
-// Ctrl+C (or a TERM signal) during a headless run stops the machine, as
-// closing the window does: the show ends at once, the banner is printed and a
-// recording is finished with the refreshes it holds, under its final name. A
-// second Ctrl+C ends the process the usual way. A signal handler can reach
-// only static state, hence the machine kept here for the run's duration.
+// Ctrl+C, a TERM signal or a HUP (the terminal closed, the ssh session
+// dropped) during a headless run stops the machine, as closing the window
+// does: the show ends at once, the banner is printed and a recording is
+// finished with the refreshes it holds, under its final name. Caught from the
+// run's start to its end, so that a signal while a recording is being set up
+// or finished waits for it too. A second signal ends the process the usual
+// way, its temporary files removed first. A signal handler can reach only
+// static state, hence the machine kept here for the run's duration.
 class StopOnSignal {
 public:
-    explicit StopOnSignal(emu::Machine& machine) {
-        target_.store(&machine);
+    StopOnSignal() {
+        caught_ = 0;
         for (size_t i = 0; i < std::size(kSignals); ++i) catch_signal(kSignals[i], previous_[i]);
     }
     ~StopOnSignal() {
-        for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
         target_.store(nullptr);
+        for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
     }
     StopOnSignal(const StopOnSignal&) = delete;
     StopOnSignal& operator=(const StopOnSignal&) = delete;
 
-    // The signal that stopped the run, or 0.
+    // The machine a signal stops; stopped at once if one came already.
+    void watch(emu::Machine* machine) {
+        target_.store(machine);
+        if (machine && caught_) machine->request_stop();
+    }
+
+    // The signal that came, or 0.
     static int caught() { return caught_; }
 
 private:
-    static constexpr int kSignals[] = {SIGINT, SIGTERM};
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
     static void handle(int signal_number) {
+        if (caught_) {
+            remove_temp_files_now();
+            signal(signal_number, SIG_DFL);
+            raise(signal_number);
+            return;
+        }
         caught_ = signal_number;
         if (emu::Machine* machine = target_.load()) machine->request_stop();  // an atomic store
     }
-    // A signal the shell told us to ignore (a background job's Ctrl+C) stays ignored.
+    // A signal the shell told us to ignore (a background job's Ctrl+C, nohup's
+    // HUP) stays ignored.
     static void catch_signal(int signal_number, struct sigaction& previous) {
         sigaction(signal_number, nullptr, &previous);
         if (previous.sa_handler == SIG_IGN) return;
         struct sigaction action {};
         action.sa_handler = &StopOnSignal::handle;
-        action.sa_flags = SA_RESETHAND;
         sigemptyset(&action.sa_mask);
+        for (int other : kSignals) sigaddset(&action.sa_mask, other);
         sigaction(signal_number, &action, nullptr);
     }
 
@@ -161,7 +178,7 @@ void run_after_show(Session& session, const Options& options, HeadlessSink& sink
 }
 
 // The exit status of a run that a signal interrupted, as shells report it:
-// 128 plus the signal's number (130 for Ctrl+C, 143 for TERM).
+// 128 plus the signal's number (130 for Ctrl+C, 129 for HUP, 143 for TERM).
 constexpr int kSignalStatusBase = 128;
 
 // Writes what the show printed while its output was held back.
@@ -174,8 +191,9 @@ void release_held_output(EmuRuntime& runtime) {
 }
 
 // Finishes the recording and reports the files; returns the exit status.
+// `interrupted`: the signal that stopped the run, or 0.
 int finish_outputs(const Options& options, Session& session, Recorder* recorder, const HeadlessSink* sink,
-                   int status) {
+                   int status, int interrupted) {
     if (sink && sink->failed()) {
         say("%s", sink->error().c_str());
         return 1;
@@ -186,9 +204,13 @@ int finish_outputs(const Options& options, Session& session, Recorder* recorder,
     }
     if (recorder) say("recorded %s", options.record_path.c_str());
     if (sink && options.screenshot_at) {
+        const double now = virtual_to_seconds(session.machine().now());
         if (!sink->screenshot_done()) {
-            say("no screenshot: the show ended at %.3f s, before %.3f s", virtual_to_seconds(session.machine().now()),
-                *options.screenshot_at);
+            if (interrupted) {
+                say("no screenshot: interrupted at %.1f s, before %.3f s", now, *options.screenshot_at);
+            } else {
+                say("no screenshot: the show ended at %.3f s, before %.3f s", now, *options.screenshot_at);
+            }
             return 1;
         }
         say("saved %s", options.screenshot_path.c_str());
@@ -196,13 +218,10 @@ int finish_outputs(const Options& options, Session& session, Recorder* recorder,
     return status;
 }
 
-}  // namespace
-
-int run_headless(const Options& options) {
-    // A file that outgrows a size limit fails its write (EFBIG) like a full
-    // disk, instead of ending the process with the temporary file left behind.
-    signal(SIGXFSZ, SIG_IGN);
+// The run once the signals are caught.
+int run_headless_caught(const Options& options, StopOnSignal& stop_on_signal) {
     Session session(session_settings(options, true));
+    if (options.screenshot_at) AtomicFile::remove_abandoned(options.screenshot_path);
 
     std::unique_ptr<Recorder> recorder;
     if (options.record_format) {
@@ -220,24 +239,31 @@ int run_headless(const Options& options) {
     // real time, so the banner's pause could not be seen anyway.)
     bool hold_output = sink && sink->shows_progress();
     session.runtime().capture_output(hold_output);
-    ProgramResult result;
-    int interrupted = 0;
-    {
-        StopOnSignal stop_on_signal(session.machine());
-        result = session.run(sink ? &*sink : nullptr);
-        if (sink && !result.stopped && !result.aborted) run_after_show(session, options, *sink, recorder != nullptr);
-        interrupted = StopOnSignal::caught();
-    }
+    stop_on_signal.watch(&session.machine());
+    ProgramResult result = session.run(sink ? &*sink : nullptr);
+    if (sink && !result.stopped && !result.aborted) run_after_show(session, options, *sink, recorder != nullptr);
+    stop_on_signal.watch(nullptr);
+    const int interrupted = StopOnSignal::caught();
     if (sink) sink->end_progress();
     if (hold_output) release_held_output(session.runtime());
-    if (interrupted) {
-        say("interrupted at %.1f s of the show", virtual_to_seconds(session.machine().now()));
-    }
+    if (interrupted) say("interrupted at %.1f s of the show", virtual_to_seconds(session.machine().now()));
 
     int status = finish_outputs(options, session, recorder.get(), sink ? &*sink : nullptr,
-                                Session::exit_status(result));
-    if (interrupted && status == 0) status = kSignalStatusBase + interrupted;
+                                Session::exit_status(result), interrupted);
     if (options.stats) session.print_stats(stderr, program_info().name);
+    return status;
+}
+
+}  // namespace
+
+int run_headless(const Options& options) {
+    // A file that outgrows a size limit fails its write (EFBIG) like a full
+    // disk, instead of ending the process with the temporary file left behind.
+    signal(SIGXFSZ, SIG_IGN);
+    StopOnSignal stop_on_signal;
+    int status = run_headless_caught(options, stop_on_signal);
+    // A run that a signal stopped says so in its status, whatever else failed.
+    if (int signal_number = StopOnSignal::caught()) status = kSignalStatusBase + signal_number;
     return status;
 }
 

@@ -32,6 +32,7 @@ public:
 
     bool start() override {
         if (!ffmpeg_on_path()) return fail("ffmpeg not found on PATH (needed to record .mp4)");
+        AtomicFile::remove_abandoned(target_.final_path());
         std::string error;
         if (!can_create(target_, error)) return fail(error);
         return true;

@@ -1,7 +1,5 @@
 #include "host/options.h"
 
-#include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <sstream>
@@ -38,15 +36,34 @@ bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
     return true;
 }
 
-// A number of seconds: a plain decimal, finite, not negative.
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A plain decimal as --help promises it: digits with at most one point among
+// or around them, then perhaps an exponent ("12", "0.5", ".5", "5.", "1e-3",
+// "2E+2"). No sign, no hexadecimal, no "inf" or "nan", no spaces.
+bool plain_decimal(std::string_view text) {
+    size_t i = 0, digits = 0;
+    for (; i < text.size() && is_digit(text[i]); ++i) ++digits;
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && is_digit(text[i]); ++i) ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        size_t exponent_digits = 0;
+        for (; i < text.size() && is_digit(text[i]); ++i) ++exponent_digits;
+        if (exponent_digits == 0) return false;
+    }
+    return i == text.size();
+}
+
+// A number of seconds: a plain decimal, so never negative. A value too small
+// for a double is the nearest one it holds (0 at the least); one too large is
+// infinity, which the range check refuses.
 std::optional<double> parse_seconds(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (errno != 0 || end != text.c_str() + text.size()) return std::nullopt;
-    if (!std::isfinite(value) || value < 0.0) return std::nullopt;
-    return value;
+    if (!plain_decimal(text)) return std::nullopt;
+    return std::strtod(text.c_str(), nullptr);
 }
 
 // --- What an option's value does ------------------------------------------------
@@ -242,7 +259,7 @@ private:
             fail(name + ": '" + *text + "' is not a number of seconds (0 or more)");
             return;
         }
-        if (*number > kLongestSeconds) {
+        if (!(*number <= kLongestSeconds)) {
             fail(name + ": '" + *text + "' is past the emulated clock's range (at most " +
                  std::to_string(kLongestSeconds) + " s)");
             return;
@@ -318,16 +335,18 @@ std::string help_text() {
     }
     s << "\n"
          "SECONDS are virtual seconds since the machine's power-on, a decimal number from\n"
-         "0 to " << kLongestSeconds << " (about 104 days, within the emulated clock's range).\n"
+         "0 to " << kLongestSeconds << " (about 104 days, within the emulated clock's range): digits\n"
+         "with at most one point, and perhaps an exponent (2.5, 1e3).\n"
          "\n"
-         "Ctrl+C (or a TERM signal) during a headless run ends the show at once; a\n"
-         "recording keeps what it holds so far. A failed write ends a recording: a video\n"
-         "or GIF is then not kept at all, while a folder keeps the pictures written\n"
-         "before the failure (the message says how many).\n"
+         "Ctrl+C, a TERM signal or a closed terminal (HUP) during a headless run ends the\n"
+         "show at once; a recording keeps what it holds so far. A failed write ends a\n"
+         "recording: a video or GIF is then not kept at all, while a folder keeps the\n"
+         "pictures written before the failure (the message says how many). A failed\n"
+         "write of standard output (a full disk, a reader gone) loses only the banner.\n"
          "\n"
          "Exit status: 0 when the show ran, 1 on a run-time failure (no display, a failed\n"
          "write, also of standard output), 2 on a bad command line, 128 plus the signal's\n"
-         "number when a signal ended it (130 for Ctrl+C, 143 for TERM).\n";
+         "number when a signal ended it (130 for Ctrl+C, 129 for HUP, 143 for TERM).\n";
     return s.str();
 }
 

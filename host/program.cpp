@@ -1,11 +1,14 @@
 #include "host/program.h"
 
+#include <signal.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "host/options.h"
+#include "host/atomic_file.h"
 #include "host/headless.h"
+#include "host/options.h"
 #include "host/program_info.h"
 #include "host/window.h"
 
@@ -16,19 +19,20 @@ constexpr int kStatusFailed = 1;
 constexpr int kStatusBadCommandLine = 2;
 
 // The banner and --help go to standard output; a write that failed there (a
-// full disk, a closed pipe) is a failure like any other.
-int check_stdout(int status) {
+// full disk, a reader gone) is a failure like any other, said in one line.
+// `what`: what was lost with it.
+int check_stdout(int status, const char* what) {
     errno = 0;
     bool flushed = std::fflush(stdout) == 0;
     int error = errno;
     if (flushed && !std::ferror(stdout)) return status;
     // An earlier flush may have failed already, its cause gone with it.
-    say("standard output: %s", !flushed && error != 0 ? std::strerror(error) : "write failed, the banner is lost");
+    say("standard output: %s, %s", !flushed && error != 0 ? std::strerror(error) : "write failed", what);
     std::clearerr(stdout);
     return status == 0 ? kStatusFailed : status;
 }
 
-int run(const std::vector<std::string>& args) {
+int run(const std::vector<std::string>& args, const char*& lost) {
     ParseResult parsed = parse_options(args);
     if (!parsed.ok()) {
         say("%s", parsed.error.c_str());
@@ -36,6 +40,7 @@ int run(const std::vector<std::string>& args) {
     }
     const Options& options = parsed.options;
     if (options.help) {
+        lost = "the help is lost";
         std::fputs(help_text().c_str(), stdout);
         return 0;
     }
@@ -50,6 +55,15 @@ int run(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int scroller_main(const std::vector<std::string>& args) { return check_stdout(run(args)); }
+int scroller_main(const std::vector<std::string>& args) {
+    // A reader of standard output that goes away (`scroller | head`) makes a
+    // write fail (EPIPE) instead of ending the program: a recording is then
+    // still finished and kept.
+    signal(SIGPIPE, SIG_IGN);
+    remove_temp_files_on_fatal_signals();
+    const char* lost = "the banner is lost";
+    int status = run(args, lost);
+    return check_stdout(status, lost);
+}
 
 }  // namespace host

@@ -47,11 +47,17 @@ ProgramResult Session::run(emu::FrameSink* sink) {
 
 bool Session::run_on(emu::FrameSink* sink, emu::Picoseconds pictures_from, emu::Picoseconds until,
                      const std::function<bool()>& done) {
-    // Steps short enough that `done` is asked every refresh or so.
+    // Steps short enough that `done` is asked, and a stop request heard,
+    // every refresh or so.
     constexpr emu::Picoseconds kStep = emu::kPicosecondsPerSecond / 100;
     until = std::min(until, stop_time_);
     if (machine_.stop_requested() || machine_.now() >= until) return false;
-    if (machine_.now() < pictures_from) machine_.advance(std::min(pictures_from, until) - machine_.now());
+    // Also in steps while no pictures are made, so that a stop request (a
+    // signal) is heard at once however long the wait.
+    const emu::Picoseconds unseen_until = std::min(pictures_from, until);
+    while (machine_.now() < unseen_until && !machine_.stop_requested()) {
+        machine_.advance(std::min(kStep, unseen_until - machine_.now()));
+    }
     counted_ = counted_ || sink != nullptr;
     counter_.next = sink;
     machine_.set_frame_sink(sink ? &counter_ : nullptr);

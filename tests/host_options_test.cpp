@@ -97,6 +97,55 @@ TEST(HostOptions, BadCommandLinesSayWhy) {
     }
 }
 
+// Times are plain decimal numbers, as --help says, for each option that
+// takes one: digits with at most one point, then perhaps an exponent. A value
+// too small for a double is taken as what it is nearest to; signs, hex,
+// infinities and NaNs are refused like any other word.
+TEST(HostOptions, TimesArePlainDecimalNumbers) {
+    struct Good {
+        const char* text;
+        double seconds;
+    };
+    const Good good[] = {
+        {"0", 0.0},          {"12", 12.0},       {"007", 7.0},           {"0.5", 0.5},
+        {".5", 0.5},         {"5.", 5.0},        {"1e3", 1000.0},        {"1E+3", 1000.0},
+        {"2.5e-3", 0.0025},  {"1e-400", 0.0},    {"4.9e-324", 4.9e-324}, {"9e6", 9e6},
+        {"9000000", 9e6},    {"9000000.0", 9e6},
+    };
+    const char* not_numbers[] = {"",    "0x10", "0X10", "0x1p4", "+5",  "-0",   "-1", "inf", "INF", "infinity",
+                                 "nan", "1e",   "e5",   ".",     "1.2.3", " 5", "5 ", "1,5", "1_000", "5s",
+                                 "1e+", "..5"};
+    const char* past_range[] = {"1e400", "9000000.5", "1e10", "9000001"};
+    for (const char* option : {"--key-at", "--length", "--at"}) {
+        auto parse = [&](const std::string& text) {
+            std::vector<std::string> args = {option, text};
+            if (std::string(option) == "--at") args.insert(args.end(), {"--screenshot", "s.png"});
+            return host::parse_options(args);
+        };
+        auto value = [&](const host::Options& o) {
+            const std::string name = option;
+            return name == "--key-at" ? o.key_at : name == "--length" ? o.length : o.screenshot_at;
+        };
+        for (const Good& g : good) {
+            SCOPED_TRACE(std::string(option) + " " + g.text);
+            host::ParseResult r = parse(g.text);
+            ASSERT_TRUE(r.ok()) << r.error;
+            ASSERT_TRUE(value(r.options).has_value());
+            EXPECT_DOUBLE_EQ(*value(r.options), g.seconds);
+        }
+        for (const char* text : not_numbers) {
+            SCOPED_TRACE(std::string(option) + " '" + text + "'");
+            EXPECT_EQ(parse(text).error,
+                      std::string(option) + ": '" + text + "' is not a number of seconds (0 or more)");
+        }
+        for (const char* text : past_range) {
+            SCOPED_TRACE(std::string(option) + " " + text);
+            EXPECT_EQ(parse(text).error, std::string(option) + ": '" + text +
+                                             "' is past the emulated clock's range (at most 9000000 s)");
+        }
+    }
+}
+
 TEST(HostOptions, HelpNamesEveryOptionAndMachine) {
     std::string help = host::help_text();
     for (const char* option : {"--headless", "--record", "--screenshot", "--at", "--scanlines", "--key-at",
