@@ -129,6 +129,42 @@ TEST(HostPicture, IndexedPictureShowsTheColoursOfTheRgbPicture) {
     for (int i = 0; i < 768; ++i) ASSERT_EQ(indexed.colours[i], emu::dac_to_8bit(one.palettes[0][i]));
 }
 
+// The DAC rewritten part-way down: the rows above show entries 0-127 of one
+// DAC, the rows below entries 0-127 of another that holds the first one's
+// 128-255: 256 distinct colours, each of which the map holds exactly. One
+// colour more and the map is the DAC of most lines, over the frame's indices.
+TEST(HostPicture, ADacChangedWithinThePictureIndexesUpTo256Colours) {
+    std::vector<uint8_t> first(768), second(768);
+    for (int i = 0; i < 256; ++i) {
+        const std::array<uint8_t, 3> colour{static_cast<uint8_t>(i % 64), static_cast<uint8_t>(i / 64), 0};
+        std::copy(colour.begin(), colour.end(), &first[i * 3]);
+        if (i >= 128) std::copy(colour.begin(), colour.end(), &second[(i - 128) * 3]);
+    }
+    second[128 * 3] = second[128 * 3 + 1] = second[128 * 3 + 2] = 1;  // in neither half's 128
+    const int split_row = 95;  // rows 95-199 below the change: most of the picture
+    for (const int colours : {256, 257}) {
+        SCOPED_TRACE(colours);
+        emu::Frame f = test_frame(0, 128, 200, first, [&](int x, int y) {
+            return colours == 257 && y == 199 && x == 0 ? 128 : x;
+        });
+        f.palettes.push_back(second);
+        for (int line = 2 * split_row; line < f.lines; ++line) f.line_palette[line] = 1;
+        const emu::RgbImage rgb = host::frame_picture(f, false);
+        const host::IndexedPicture indexed = host::frame_indexed_picture(f, false);
+        ASSERT_EQ(indexed.pixels.size(), 128u * 200);
+        if (colours == 256) {
+            for (size_t p = 0; p < indexed.pixels.size(); ++p)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(indexed.colours[indexed.pixels[p] * 3 + c], rgb.rgb[p * 3 + c]) << "pixel " << p;
+            continue;
+        }
+        for (int i = 0; i < 768; ++i) ASSERT_EQ(indexed.colours[i], emu::dac_to_8bit(second[i])) << i;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 128; ++x)
+                ASSERT_EQ(indexed.pixels[y * 128 + x], f.pixels[(2 * y + 1) * 128 + x]) << x << "," << y;
+    }
+}
+
 TEST(HostPicture, ResizeNearestPicksSourcePixels) {
     emu::RgbImage image{2, 1, {10, 11, 12, 20, 21, 22}};
     emu::RgbImage big = host::resize_nearest(image, 4, 2);
@@ -343,6 +379,33 @@ TEST_F(HostGif, ComposedPicturesAndDelaysMatchTheRefreshes) {
     EXPECT_EQ(total_delay, 57);
 }
 
+// A fade: the same pixels under a DAC that changes every second refresh. Each
+// DAC is a picture of its own, stored whole, since the pixels kept from the
+// picture before would show under the new colour map.
+TEST_F(HostGif, ADacChangeAloneIsAWholeNewPicture) {
+    auto recorder = host::make_gif_recorder(path("fade.gif"), false);
+    ASSERT_TRUE(recorder->start()) << recorder->error();
+    std::vector<emu::Frame> frames;
+    for (int n = 0; n < 6; ++n) {
+        frames.push_back(test_frame(n, 320, 200, test_dac(n / 2), [](int x, int y) { return (x + y) % 7; }));
+        ASSERT_TRUE(recorder->add(frames.back())) << recorder->error();
+    }
+    ASSERT_TRUE(recorder->finish()) << recorder->error();
+
+    int width = 0, height = 0;
+    std::vector<GifFrame> gif = read_gif(path("fade.gif"), width, height);
+    ASSERT_EQ(gif.size(), 3u);
+    for (size_t i = 0; i < gif.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(gif[i].colours, colours_of(test_dac(static_cast<int>(i))));
+        EXPECT_EQ(gif[i].left, 0);
+        EXPECT_EQ(gif[i].top, 0);
+        EXPECT_EQ(gif[i].width, 320);
+        EXPECT_EQ(gif[i].height, 200);
+        EXPECT_EQ(gif[i].pixels, host::frame_indexed_picture(frames[2 * i], false).pixels);
+    }
+}
+
 // The GIF has the size of the show's mode from its first picture on, even when
 // the machine still shows text mode (720x400, rows of 16 scan lines) then.
 TEST_F(HostGif, OtherModesAreResampledToTheShowsSize) {
@@ -421,15 +484,20 @@ TEST_F(HostFolder, EachPictureKeepsItsOwnSize) {
 }
 
 // Indexed PNGs with the DAC of their refresh as colour map; a refresh identical
-// to the one before is the same file again.
+// to the one before is the same file again, one that differs only in its DAC
+// or only in its pixels is a picture of its own.
 TEST_F(HostFolder, IndexedPicturesWithTheDacOfTheirRefresh) {
     auto recorder = host::make_folder_recorder(dir_.string(), false);
     ASSERT_TRUE(recorder->start()) << recorder->error();
-    const emu::Frame frames[] = {simple_frame(0, 3, 320, 200), simple_frame(1, 3, 320, 200), simple_frame(2, 30, 320, 200)};
+    auto pixels_of = [](int seed) { return [seed](int x, int y) { return (x + 3 * y + seed) % 250; }; };
+    const emu::Frame frames[] = {simple_frame(0, 3, 320, 200), simple_frame(1, 3, 320, 200),
+                                 simple_frame(2, 30, 320, 200),
+                                 test_frame(3, 320, 200, test_dac(31), pixels_of(30)),   // only the DAC
+                                 test_frame(4, 320, 200, test_dac(31), pixels_of(32))};  // only the pixels
     for (const emu::Frame& f : frames) ASSERT_TRUE(recorder->add(f)) << recorder->error();
     ASSERT_TRUE(recorder->finish()) << recorder->error();
 
-    for (int n = 0; n < 3; ++n) {
+    for (int n = 0; n < 5; ++n) {
         SCOPED_TRACE(n);
         std::string file = path(host::folder_frame_name(n));
         png_image image{};
@@ -446,6 +514,8 @@ TEST_F(HostFolder, IndexedPicturesWithTheDacOfTheirRefresh) {
     };
     EXPECT_EQ(bytes(1), bytes(0));
     EXPECT_NE(bytes(2), bytes(1));
+    EXPECT_NE(bytes(3), bytes(2));
+    EXPECT_NE(bytes(4), bytes(3));
 }
 
 // A write fails part-way (a picture outgrows a file size limit): the
@@ -519,6 +589,27 @@ TEST(HostYuv, DoubledPixelsKeepTheirOwnColourSample) {
     EXPECT_EQ(out, expected);
 }
 
+// Runs of one colour reuse the last conversion: a pixel that differs from the
+// one before in one component only gets its own, and so does a black first
+// pixel (nothing converted before it).
+TEST(HostYuv, DoubledPixelsDifferingInOneComponentKeepTheirOwnColour) {
+    const std::vector<std::array<uint8_t, 3>> pixels = {
+        {0, 0, 0}, {0, 0, 200}, {0, 200, 200}, {200, 200, 200}, {200, 200, 200}, {200, 200, 199}};
+    const int width = static_cast<int>(pixels.size());
+    std::vector<uint8_t> out;
+    host::to_i420(rgb_image(width, 1, pixels), 2 * width, 2, out);
+    ASSERT_EQ(out.size(), 6u * width);  // Y' 2w x 2, Cb and Cr w x 1
+    const uint8_t* cb = out.data() + 4 * width;
+    const uint8_t* cr = cb + width;
+    for (int x = 0; x < width; ++x) {
+        SCOPED_TRACE(x);
+        const host::YCbCr expected = host::to_ycbcr(pixels[x][0], pixels[x][1], pixels[x][2]);
+        for (int at : {2 * x, 2 * x + 1, 2 * width + 2 * x, 2 * width + 2 * x + 1}) EXPECT_EQ(out[at], expected.y);
+        EXPECT_EQ(cb[x], expected.cb);
+        EXPECT_EQ(cr[x], expected.cr);
+    }
+}
+
 // A picture at the video's own size (the text screen, resampled): each
 // block's colour sample is the average of its four pixels.
 TEST(HostYuv, FullSizePicturesAverageEachBlocksColour) {
@@ -547,6 +638,10 @@ TEST(HostYuv, UpdatingChangedRowsEqualsConvertingAnew) {
         }
         return image;
     };
+    auto with_byte = [](emu::RgbImage image, int row, int x, int component) {
+        image.rgb[(static_cast<size_t>(row) * image.width + x) * 3 + component] ^= 1;
+        return image;
+    };
     struct Case {
         const char* name;
         emu::RgbImage before, after;
@@ -556,6 +651,9 @@ TEST(HostYuv, UpdatingChangedRowsEqualsConvertingAnew) {
         {"first and last rows", picture(8, 6, 1, {}), picture(8, 6, 5, {0, 5})},
         {"every row", picture(8, 6, 1, {}), picture(8, 6, 9, {0, 1, 2, 3, 4, 5})},
         {"nothing", picture(8, 6, 1, {2}), picture(8, 6, 1, {2})},
+        // One component of one pixel: the comparison covers every byte of a row.
+        {"the blue of the last pixel of the last row", picture(8, 6, 1, {}), with_byte(picture(8, 6, 1, {}), 5, 7, 2)},
+        {"the red of the first pixel of the first row", picture(8, 6, 1, {}), with_byte(picture(8, 6, 1, {}), 0, 0, 0)},
         {"from another size", picture(16, 12, 1, {}), picture(8, 6, 3, {1})},
     };
     for (const Case& c : cases) {
