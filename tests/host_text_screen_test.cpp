@@ -21,6 +21,8 @@ TEST(HostTextScreen, ShowsWhatTheConsoleWroteRowByRow) {
         {"backspace moves back without erasing, not past column 0", "\b\babc\b\bX", "aXc"},
         {"blank rows above kept, below dropped", "\r\n\r\nx\r\n\r\n", "\n\nx"},
         {"bytes outside printable ASCII", std::string("a\x01\xB0z"), "a??z"},
+        {"the ends of printable ASCII and their neighbours", std::string("a\x1F b~\x7F"), "a? b~?"},
+        {"the last row", std::string(24, '\n') + "z", std::string(24, '\n') + "z"},
         {"the 81st column is the next row", std::string(80, '-') + "x", std::string(80, '-') + "\nx"},
     };
     for (const Case& c : cases) {
