@@ -38,6 +38,25 @@ TEST(HostPacing, FallingBehindStartsAFreshScheduleInsteadOfRacing) {
     EXPECT_EQ(pacer.due(3 * kRefresh, late), late + std::chrono::nanoseconds(kRefresh / 1000));
 }
 
+// Late by the lag exactly is still on the schedule; a nanosecond more starts afresh.
+TEST(HostPacing, TheLagItselfIsStillOnTheSchedule) {
+    struct Case {
+        const char* name;
+        Clock::duration late;
+        bool restarts;
+    };
+    for (const Case& c : {Case{"the lag", 100ms, false}, Case{"a nanosecond more", 100ms + 1ns, true}}) {
+        SCOPED_TRACE(c.name);
+        host::FramePacer pacer(100ms);
+        Clock::time_point start{};
+        pacer.due(0, start);
+        const Clock::time_point on_time = start + std::chrono::nanoseconds(kRefresh / 1000);
+        const Clock::time_point now = on_time + c.late;
+        EXPECT_EQ(pacer.due(kRefresh, now), c.restarts ? now : on_time);
+        EXPECT_EQ(pacer.restarts(), c.restarts ? 1 : 0);
+    }
+}
+
 TEST(HostPacing, AfterAPauseTheScheduleGoesOnFromTheNextRefresh) {
     host::FramePacer pacer;
     Clock::time_point start{};
@@ -66,6 +85,12 @@ TEST(HostPacing, GifDelaysKeepTheAverageRefreshLength) {
     EXPECT_EQ(host::gif_delay_centiseconds(0, 2 * kRefresh), 3);
     EXPECT_EQ(host::gif_delay_centiseconds(2 * kRefresh, 4 * kRefresh), 3);
     EXPECT_EQ(host::gif_delay_centiseconds(6 * kRefresh, 8 * kRefresh), 2);
+    // Half a hundredth rounds up, a picosecond less down, either side of the start.
+    constexpr emu::Picoseconds kHalf = emu::kPicosecondsPerSecond / 200;
+    EXPECT_EQ(host::gif_delay_centiseconds(0, kHalf), 1);
+    EXPECT_EQ(host::gif_delay_centiseconds(0, kHalf - 1), 0);
+    EXPECT_EQ(host::gif_delay_centiseconds(-kHalf, 0), 1);
+    EXPECT_EQ(host::gif_delay_centiseconds(-(kHalf - 1), 0), 0);
 }
 
 }  // namespace
