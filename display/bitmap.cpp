@@ -32,27 +32,41 @@ uint16_t bitmap_base(uint16_t x, uint16_t y, uint16_t page_offset) {
                                  (x >> pixels_per_byte_shift));
 }
 
-uint8_t plane_mask(uint16_t x) {
+constexpr uint8_t plane_mask(uint16_t x) {
     return static_cast<uint8_t>(first_plane_mask << (x & plane_bits));
 }
 
 // Rotates the mask to the next plane; past plane 3 the start moves a byte right.
-uint8_t next_plane(uint8_t mask, uint16_t* start) {
+constexpr uint8_t next_plane(uint8_t mask, uint16_t* start) {
     if (mask & mask_carry) {
         ++*start;
     }
     return static_cast<uint8_t>(mask << 1 | mask >> (mask_bits - 1));
 }
 
-// Copies `height` rows of one stored plane to video memory, each row as words
-// and a trailing odd byte, each line_bytes below the one above.
-const uint8_t* put_plane(uint16_t start, const uint8_t* source, uint8_t row_bytes,
-                         uint8_t height) {
-    pc_vram_copy_in_rows(start, source, row_bytes, height, mx_state.line_bytes);
-    return source + plane_size(row_bytes, height);
+// The planes of a bitmap drawn at x, for each x mod 4: where each stored plane
+// begins, counted from the bitmap's base, and its map mask.
+struct PlaneMoves {
+    PcPlaneMove planes[plane_count];
+};
+
+constexpr PlaneMoves plane_moves_at(uint16_t x) {
+    PlaneMoves moves{};
+    uint16_t start = 0;
+    uint8_t mask = plane_mask(x);
+    for (PcPlaneMove& plane : moves.planes) {
+        plane.offset = start;
+        plane.select = mask;
+        mask = next_plane(mask, &start);
+    }
+    return moves;
 }
 
-// As put_plane, byte by byte, leaving the video byte under a 0 as it is.
+constexpr PlaneMoves plane_moves[plane_count] = {plane_moves_at(0), plane_moves_at(1),
+                                                 plane_moves_at(2), plane_moves_at(3)};
+
+// Copies `height` rows of one stored plane byte by byte, each line_bytes below
+// the one above, leaving the video byte under a 0 as it is.
 const uint8_t* put_plane_masked(uint16_t start, const uint8_t* source, uint8_t row_bytes,
                                 uint8_t height) {
     for (uint8_t row = 0; row < height; ++row) {
@@ -111,18 +125,15 @@ uint16_t mx_planar_to_linear(const PlanarBitmap* source, LinearBitmap* destinati
 }
 
 void mx_put_bitmap(uint16_t x, uint16_t y, uint16_t page_offset, const PlanarBitmap* bitmap) {
-    if (empty(bitmap->plane_row_bytes, bitmap->height)) {
+    const uint8_t row_bytes = bitmap->plane_row_bytes;
+    const uint8_t height = bitmap->height;
+    if (empty(row_bytes, height)) {
         return;
     }
-    uint16_t start = bitmap_base(x, y, page_offset);
-    uint8_t mask = plane_mask(x);
-    const uint8_t* source = bitmap->planes;
     pc_out8(sequencer_index_port, sequencer_map_mask);
-    for (int plane = 0; plane < plane_count; ++plane) {
-        pc_out8(sequencer_data_port, mask);
-        source = put_plane(start, source, bitmap->plane_row_bytes, bitmap->height);
-        mask = next_plane(mask, &start);
-    }
+    pc_vram_copy_in_planes(sequencer_data_port, plane_moves[x & plane_bits].planes, plane_count,
+                           bitmap_base(x, y, page_offset), bitmap->planes, row_bytes, height,
+                           mx_state.line_bytes);
 }
 
 void mx_put_masked_bitmap(uint16_t x, uint16_t y, uint16_t page_offset,

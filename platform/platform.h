@@ -42,6 +42,21 @@ inline void pc_vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t byt
 // the one before: a rectangle of one plane.
 inline void pc_vram_copy_in_rows(uint16_t offset, const uint8_t* source, uint16_t row_bytes,
                                  uint16_t rows, uint16_t stride);
+// One rectangle of a pc_vram_copy_in_planes move: where it begins in video
+// memory, counted from the move's offset, and the byte written to the move's
+// port just before it.
+struct PcPlaneMove {
+    uint16_t offset;
+    uint8_t select;
+};
+// `count` rectangles of one shape, stored one after the other at `source`:
+// for each in turn, its `select` byte goes out to `port` (one OUT), then the
+// rectangle is copied as pc_vram_copy_in_rows copies one, from `offset` plus
+// its own offset (wrapping at 64 KB). The planes of a planar bitmap, each
+// behind its own map mask.
+inline void pc_vram_copy_in_planes(uint16_t port, const PcPlaneMove* planes, uint8_t count,
+                                   uint16_t offset, const uint8_t* source, uint16_t row_bytes,
+                                   uint16_t rows, uint16_t stride);
 
 // --- BIOS ------------------------------------------------------------------------
 // int 10h, AH = 00h: set a video mode (13h graphics, 03h text).

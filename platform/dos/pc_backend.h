@@ -138,10 +138,127 @@ inline void pc_vram_copy_in(uint16_t offset, const uint8_t* source, uint16_t byt
         : "memory", "cc");
 }
 
+// A rectangle decides once whether all its rows stay inside the segment; only
+// one that wraps past FFFFh goes row by row through pc_vram_copy_in. The others
+// move with ES at A000h for all their rows: per row a REP MOVSW of its words,
+// a MOVSB for an odd byte, and the step to the next row.
 inline void pc_vram_copy_in_rows(uint16_t offset, const uint8_t* source, uint16_t row_bytes,
                                  uint16_t rows, uint16_t stride) {
-    for (; rows != 0; --rows, source += row_bytes, offset = (uint16_t)(offset + stride)) {
-        pc_vram_copy_in(offset, source, row_bytes);
+    if (rows == 0) return;
+    if (row_bytes == 0 || !dos::fits_in_segment(offset, (rows - 1u) * stride + row_bytes)) {
+        for (; rows != 0; --rows, source += row_bytes, offset = (uint16_t)(offset + stride)) {
+            pc_vram_copy_in(offset, source, row_bytes);
+        }
+        return;
+    }
+    uint16_t si = dos::near(source);
+    uint16_t skip = (uint16_t)(stride - row_bytes);
+    asm volatile(
+        "pushw %%es\n\t"
+        "pushw %[segment]\n\t"
+        "popw %%es\n"
+        "1:\n\t"
+        "movw %[bytes], %%cx\n\t"
+        "shrw $1, %%cx\n\t"
+        "rep movsw\n\t"
+        "jnc 2f\n\t"  // the carry is the odd byte shifted out; REP MOVSW keeps the flags
+        "movsb\n"
+        "2:\n\t"
+        "addw %[skip], %%di\n\t"
+        "decw %[rows]\n\t"
+        "jnz 1b\n\t"
+        "popw %%es"
+        : "+&S"(si), "+&D"(offset), [rows] "+&r"(rows)
+        : [bytes] "r"(row_bytes), [skip] "r"(skip), [segment] "i"(dos::video_segment)
+        : "ecx", "memory", "cc");
+}
+
+namespace dos {
+// Rows of two bytes (the planes of an 8-pixel-wide bitmap, the show's letters)
+// are moved by a run of MOVSW / ADD DI,BP pairs, entered as many pairs before
+// its end as the rectangle has rows: two instructions a row.
+constexpr uint16_t unrolled_rows = 32;
+constexpr uint16_t unrolled_row_bytes = 2;
+
+// The planes that the run did not move, one at a time (out of line: rare).
+[[gnu::noinline]] inline void copy_in_planes_by_rows(uint16_t port, const PcPlaneMove* planes,
+                                                     uint16_t count, uint16_t offset,
+                                                     const uint8_t* source, uint16_t row_bytes,
+                                                     uint16_t rows, uint16_t stride) {
+    for (; count != 0; --count, ++planes, source += row_bytes * rows) {
+        pc_out8(port, planes->select);
+        pc_vram_copy_in_rows((uint16_t)(offset + planes->offset), source, row_bytes, rows, stride);
+    }
+}
+}  // namespace dos
+
+// One statement for the whole move: it takes the unrolled run when the rows
+// are two bytes wide and at most unrolled_rows, and each rectangle in turn as
+// long as all its rows stay inside the segment (it begins at most 10000h less
+// the rectangle's span); ES holds A000h throughout. It leaves in CX the
+// rectangles it did not move, from the first that failed a test on, and
+// copy_in_planes_by_rows moves those in order.
+inline void pc_vram_copy_in_planes(uint16_t port, const PcPlaneMove* planes, uint8_t count,
+                                   uint16_t offset, const uint8_t* source, uint16_t row_bytes,
+                                   uint16_t rows, uint16_t stride) {
+    if (count == 0 || rows == 0 || row_bytes == 0) return;
+    uint16_t left = count;
+    uint16_t table = dos::near(planes);
+    uint16_t si = dos::near(source);
+    uint16_t ax = rows;
+    uint16_t di = row_bytes;
+    asm volatile(
+        "cmpw %[row_bytes], %%di\n\t"
+        "jne 9f\n\t"
+        "cmpw %[unrolled], %%ax\n\t"
+        "ja 9f\n\t"
+        "movw %[stride], %%di\n\t"      // operands in memory are read before the stack moves
+        "movzwl %%ax, %%eax\n\t"        // rows
+        "movzwl %%di, %%edi\n\t"
+        "leal -2(%%edi), %%ebp\n\t"     // BP: from the end of one row to the next row
+        "imull %%eax, %%edi\n\t"
+        "subl %%ebp, %%edi\n\t"         // the span, (rows - 1) * stride + 2
+        "cmpl $0x10000, %%edi\n\t"
+        "ja 9f\n\t"
+        "negw %%di\n\t"                 // the limit: 10000h - span
+        "leal (%%eax,%%eax,2), %%eax\n\t"
+        "negw %%ax\n\t"
+        "addw $2f, %%ax\n\t"            // the entry: 3 bytes a row before the run's end
+        "pushw %[offset]\n\t"           // 6(ESP): the move's offset
+        "pushw %%es\n\t"
+        "pushw %%di\n\t"                // 2(ESP): the limit
+        "pushw %%ax\n\t"                // (ESP): the entry
+        "pushw %[segment]\n\t"
+        "popw %%es\n"
+        "1:\n\t"
+        "movw (%%bx), %%di\n\t"
+        "addw 6(%%esp), %%di\n\t"
+        "cmpw 2(%%esp), %%di\n\t"
+        "ja 3f\n\t"
+        "movb %c[select](%%bx), %%al\n\t"
+        "outb %%al, %%dx\n\t"
+        "jmpw *(%%esp)\n\t"
+        ".rept %c[unrolled]\n\t"
+        "movsw\n\t"
+        "addw %%bp, %%di\n\t"
+        ".endr\n"
+        "2:\n\t"
+        "addw %[size], %%bx\n\t"
+        "loop 1b\n"
+        "3:\n\t"
+        "addw $4, %%sp\n\t"
+        "popw %%es\n\t"
+        "addw $2, %%sp\n"
+        "9:"
+        : "+&S"(si), "+&b"(table), "+&c"(left), "+&a"(ax), "+&D"(di)
+        : "d"(port), [offset] "g"(offset), [row_bytes] "i"(dos::unrolled_row_bytes),
+          [stride] "g"(stride), [segment] "i"(dos::video_segment),
+          [select] "i"(__builtin_offsetof(PcPlaneMove, select)), [size] "i"(sizeof(PcPlaneMove)),
+          [unrolled] "i"(dos::unrolled_rows)
+        : "ebp", "memory", "cc");
+    if (left != 0) {
+        dos::copy_in_planes_by_rows(port, (const PcPlaneMove*)(uintptr_t)table, left, offset,
+                                    (const uint8_t*)(uintptr_t)si, row_bytes, rows, stride);
     }
 }
 

@@ -58,6 +58,15 @@ inline void pc_vram_copy_in_rows(uint16_t offset, const uint8_t* source, uint16_
     pc_machine->vram_copy_in_rows(offset, source, row_bytes, rows, stride, instructions::kBlockMove);
     pc_machine->execute_after(instructions::kBitmapPlane);
 }
+inline void pc_vram_copy_in_planes(uint16_t port, const PcPlaneMove* planes, uint8_t count,
+                                   uint16_t offset, const uint8_t* source, uint16_t row_bytes,
+                                   uint16_t rows, uint16_t stride) {
+    for (; count != 0; --count, ++planes, source += row_bytes * rows) {
+        pc_machine->out8(port, planes->select);
+        pc_machine->vram_copy_in_rows(static_cast<uint16_t>(offset + planes->offset), source, row_bytes,
+                                      rows, stride);
+    }
+}
 inline void pc_vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t bytes) {
     pc_machine->vram_copy_out(destination, offset, bytes);
     pc_machine->execute_after(instructions::kBlockMove);

@@ -160,6 +160,67 @@ void check_video_copies() {
     check("FS holds the video segment", read_fs() == 0xA000);
 }
 
+// True when the rectangle of `rows` rows of `row_bytes` bytes, `stride` apart from
+// `offset` on (wrapping at 64 KB), holds `source` row by row.
+bool rectangle_holds(uint16_t offset, const uint8_t* source, uint16_t row_bytes, uint16_t rows,
+                     uint16_t stride) {
+    for (uint16_t row = 0; row < rows; ++row, offset = (uint16_t)(offset + stride)) {
+        for (uint16_t column = 0; column < row_bytes; ++column) {
+            if (pc_vram_read8((uint16_t)(offset + column)) != *source++) return false;
+        }
+    }
+    return true;
+}
+
+// Each rectangle of a move where its own offset puts it, its bytes from the
+// source's part for it.
+bool planes_hold(uint16_t offset, const PcPlaneMove* planes, uint8_t count, const uint8_t* source,
+                 uint16_t row_bytes, uint16_t rows, uint16_t stride) {
+    for (uint8_t k = 0; k < count; ++k, source += row_bytes * rows) {
+        if (!rectangle_holds((uint16_t)(offset + planes[k].offset), source, row_bytes, rows, stride)) return false;
+    }
+    return true;
+}
+
+// The select of a move's last rectangle is the last byte its port received.
+bool port_holds(uint8_t select) { return (pc_in8(sequencer_index) & 0x07) == select; }
+
+void check_video_planes() {
+    static uint8_t source[4 * 40 * 3];
+    for (uint16_t i = 0; i < sizeof source; ++i) source[i] = (uint8_t)(i * 7 + 1);
+    static const PcPlaneMove apart[4] = {{0x0000, 1}, {0x0010, 2}, {0x0020, 3}, {0x0031, 4}};
+
+    pc_vram_write8(0x0902, 0xEE);
+    pc_vram_copy_in_planes(sequencer_index, apart, 4, 0x0900, source, 2, 3, 0x0100);
+    check("copy_in_planes of 2-byte rows puts each rectangle at its offset, the selects out before",
+          planes_hold(0x0900, apart, 4, source, 2, 3, 0x0100) && port_holds(4) && pc_vram_read8(0x0902) == 0xEE);
+    pc_vram_copy_in_planes(sequencer_index, apart, 4, 0x0900, source, 3, 2, 0x0100);
+    check("copy_in_planes of 3-byte rows", planes_hold(0x0900, apart, 4, source, 3, 2, 0x0100) && port_holds(4));
+    pc_vram_copy_in_planes(sequencer_index, apart, 2, 0x2000, source, 2, 1, 0x0100);
+    check("copy_in_planes of one row", planes_hold(0x2000, apart, 2, source, 2, 1, 0x0100) && port_holds(2));
+    pc_vram_copy_in_planes(sequencer_index, apart, 1, 0x3000, source, 2, 32, 0x0100);
+    pc_vram_copy_in_planes(sequencer_index, apart + 1, 1, 0x3000, source, 2, 33, 0x0100);
+    check("copy_in_planes of 32 and of 33 rows",
+          planes_hold(0x3000, apart, 1, source, 2, 32, 0x0100) &&
+              planes_hold(0x3000, apart + 1, 1, source, 2, 33, 0x0100));
+
+    // The third rectangle's second row is split at FFFFh; the fourth comes after it.
+    static const PcPlaneMove wrapping[4] = {{0x0000, 1}, {0x0004, 2}, {0x001F, 3}, {0x0008, 4}};
+    pc_vram_copy_in_planes(sequencer_index, wrapping, 4, 0xFFD0, source, 2, 2, 0x0010);
+    check("copy_in_planes wraps a rectangle at the end of the segment and moves the rest",
+          planes_hold(0xFFD0, wrapping, 4, source, 2, 2, 0x0010) && pc_vram_read8(0xFFFF) == source[10] &&
+              pc_vram_read8(0x0000) == source[11] && port_holds(4));
+    pc_vram_copy_in_planes(sequencer_index, wrapping, 4, 0x0000, source, 2, 2, 0x8000);
+    check("copy_in_planes of a span past the segment",
+          planes_hold(0x0000, wrapping, 4, source, 2, 2, 0x8000));
+    pc_vram_write8(0x4000, 0xEE);
+    pc_vram_copy_in_planes(sequencer_index, apart, 0, 0x4000, source, 2, 2, 0x0100);
+    pc_vram_copy_in_planes(sequencer_index, apart, 4, 0x4000, source, 2, 0, 0x0100);
+    pc_vram_copy_in_planes(sequencer_index, apart, 4, 0x4000, source, 0, 2, 0x0100);
+    check("copy_in_planes of nothing writes nothing", pc_vram_read8(0x4000) == 0xEE);
+    check("ES is DS again after the plane moves", read_es() == read_ds());
+}
+
 void check_ports() {
     pc_out8(dac_write_index, 5);
     pc_out8(dac_data, 10);
@@ -283,6 +344,7 @@ int show_main() {
     check_video_words();
     check_video_fill();
     check_video_copies();
+    check_video_planes();
     check_ports();
     check_processor();
     pc_bios_set_mode(text_mode);
