@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The DOS program's figures (run by make bench, after make dos):
 #   - the bytes of SCROLLER.COM against the goal of 20,480;
+#   - with DOSBox at hand, the slowest processor that keeps the show's pace:
+#     the lowest cycles=fixed N at 35 frame-loop passes a second
+#     (bench/dos_threshold.sh, a bisection in the PC's own time);
 #   - with DOSBox at hand, how long start-up takes to draw the backdrop, in BIOS
 #     timer ticks (the emulated PC's own time) at the slowest profile's speed
 #     (386SX): BDTIME.COM draws it from the stored runs and from the plain
@@ -21,6 +24,9 @@ verdict="met"
 [ "$size" -le "$goal" ] || verdict="NOT met"
 echo "== DOS program"
 echo "SCROLLER.COM  $size bytes  (goal <= $goal: $verdict)"
+if command -v dosbox >/dev/null && [ -f "$build/PACELOG.COM" ]; then
+  "$root/bench/dos_threshold.sh" "$build" || echo "(threshold not measured)"
+fi
 
 if ! command -v dosbox >/dev/null || [ ! -f "$build/BDTIME.COM" ]; then
   echo "(no dosbox or BDTIME.COM: backdrop drawing time not measured)"

@@ -1,8 +1,9 @@
 // The machine profiles (see profile.h). The frame loop keeps its pace of one
-// pass every two refreshes (35 a second) from about 6,950 instructions a
+// pass every two refreshes (35 a second) from about 2,990 instructions a
 // millisecond on: below that, the busy loop of 10,000 counts (30,000
-// instructions) and the erasing of the longest page's 48 letters (about 1,350
-// instructions each) no longer fit between two retraces.
+// instructions) and the erasing of the longest page's 48 letters (about 230
+// instructions each) no longer fit between a retrace's start and the end of
+// the next refresh's display.
 #include <array>
 
 #include "emu/profile.h"
@@ -11,8 +12,8 @@ namespace emu {
 
 namespace {
 constexpr std::array<Profile, 4> kProfiles{{
-    make_profile("386sx", "386SX at 16 MHz, DOSBox cycles=fixed 3000: too slow, the show drops frames", 3000),
-    make_profile("386", "386DX at 33 MHz, DOSBox cycles=fixed 8000: just keeps the show's pace", 8000),
+    make_profile("386sx", "386SX at 16 MHz, DOSBox cycles=fixed 3000: just keeps the show's pace", 3000),
+    make_profile("386", "386DX at 33 MHz, DOSBox cycles=fixed 8000: keeps the show's pace", 8000),
     make_profile("486", "486DX2 at 66 MHz, DOSBox cycles=fixed 26800", 26800),
     make_profile("fast", "modern processor, DOSBox cycles=fixed 1000000: letters erased before the beam reaches them",
                  1000000),

@@ -8,11 +8,12 @@
 // machine charges the bus, the string instructions' elements and the BIOS.
 //
 //   386sx  a 386SX at 16 MHz: 3,000 a millisecond (DOSBox's own default).
-//          The show drops frames: 14 passes a second on the longest page.
-//   386    a 386DX at 33 MHz: 8,000. Just keeps the show's pace; the busy
-//          loop lasts 3.75 ms, the letters are on screen every refresh.
-//   486    a 486DX2 at 66 MHz: 26,800. Keeps the pace with time to spare;
-//          the letters are erased while the beam is still in the top rows.
+//          Just keeps the show's pace; the busy loop lasts 10 ms, the
+//          letters are on screen every refresh.
+//   386    a 386DX at 33 MHz: 8,000. Keeps the pace with time to spare; the
+//          letters low on the screen are erased before the beam reaches them.
+//   486    a 486DX2 at 66 MHz: 26,800. Keeps the pace; the letters are
+//          erased while the beam is still in the top rows.
 //   fast   a modern processor: 1,000,000. The letters are drawn and erased
 //          within the vertical blanking, before the beam reaches them.
 //

@@ -288,23 +288,24 @@ TEST_F(DisplayBitmapTest, SetsTheMapMaskFourTimesPerBitmap) {
 // Each plane row of 3 bytes moves as one word and one byte: the machine charges
 // one instruction per word or byte a string instruction moves, so the cost
 // tells the moves apart. Around them: five OUTs with their set-up, the code of
-// each row's block move, and for the draw each plane's own code.
+// each row's block move, and for the draw its own code and each plane's.
 TEST_F(DisplayBitmapTest, OddRowsMoveAsWordsThenOneByte) {
     namespace n = instructions;
     const emu::Profile& profile = machine.profile();
     ASSERT_GT(profile.instruction, 0);
     const emu::Picoseconds ports = 5 * (emu::kOutDelay + profile.instructions(n::kPortAccess));  // index once, data per plane
-    const emu::Picoseconds word_and_byte_per_plane = 4 * profile.instructions(2 + n::kBlockMove);
+    const emu::Picoseconds word_and_byte_per_plane = 4 * profile.instructions(2 + n::kBlockRow);
 
     Buffer bitmap = planar_bitmap(3, 1, 7);
     emu::Picoseconds start = machine.now();
     mx_put_bitmap(41, 9, 0, bitmap.planar());
-    EXPECT_EQ(machine.now() - start, ports + word_and_byte_per_plane + 4 * profile.instructions(n::kBitmapPlane));
+    EXPECT_EQ(machine.now() - start, ports + word_and_byte_per_plane +
+                                         profile.instructions(n::kPlaneMoveCall + 4 * n::kRowsRectangle));
 
     Buffer read(12);
     start = machine.now();
     mx_get_bitmap(41, 9, 3, 1, 0, read.planar());
-    EXPECT_EQ(machine.now() - start, ports + word_and_byte_per_plane);
+    EXPECT_EQ(machine.now() - start, ports + 4 * profile.instructions(2 + n::kBlockMove));
     EXPECT_EQ(read.bytes, bitmap.bytes);
 
     // The transparent draw goes byte by byte and skips the zeros.
@@ -312,6 +313,39 @@ TEST_F(DisplayBitmapTest, OddRowsMoveAsWordsThenOneByte) {
     start = machine.now();
     mx_put_masked_bitmap(41, 9, 0, bitmap.planar());
     EXPECT_EQ(machine.now() - start, ports + 11 * profile.instructions(n::kVideoAccess));
+}
+
+// Rows of 2 bytes, up to 32 of them, go through the DOS build's unrolled run:
+// one word and one ADD a row, a few instructions a plane. Taller bitmaps, and
+// the planes from the first that would wrap past FFFFh on, go row by row.
+TEST_F(DisplayBitmapTest, TwoByteRowsTakeTheUnrolledRunWhileTheyFit) {
+    namespace n = instructions;
+    const emu::Profile& profile = machine.profile();
+    const emu::Picoseconds ports = 5 * (emu::kOutDelay + profile.instructions(n::kPortAccess));
+    const auto unrolled = [&](int rows) { return profile.instructions(n::kPlaneMove + rows * (1 + n::kUnrolledRow)); };
+    const auto by_rows = [&](int rows) { return profile.instructions(n::kRowsRectangle + rows * (1 + n::kBlockRow)); };
+    const auto draw_time = [&](uint16_t x, uint16_t y, Buffer bitmap) {
+        const emu::Picoseconds start = machine.now();
+        mx_put_bitmap(x, y, 0, bitmap.planar());
+        return machine.now() - start - ports - profile.instructions(n::kPlaneMoveCall);
+    };
+    EXPECT_EQ(draw_time(40, 9, planar_bitmap(2, 1, 3)), 4 * unrolled(1));
+    EXPECT_EQ(draw_time(40, 9, planar_bitmap(2, 32, 3)), 4 * unrolled(32));
+    EXPECT_EQ(draw_time(40, 9, planar_bitmap(2, 33, 3)), 4 * by_rows(33));
+
+    // At x mod 4 = 2 from FFFEh: the first two planes end at the window's end,
+    // the last two start a byte further right, their word split at FFFFh.
+    const uint16_t line_bytes = mx_state.line_bytes;
+    ASSERT_GT(line_bytes, 0);
+    const uint16_t y = static_cast<uint16_t>(0xFFFF / line_bytes);
+    const uint16_t x = static_cast<uint16_t>(4 * (0xFFFE - y * line_bytes) + 2);
+    Buffer bitmap = planar_bitmap(2, 1, 5);
+    EXPECT_EQ(draw_time(x, y, bitmap), 2 * unrolled(1) + 2 * by_rows(1));
+    EXPECT_EQ(machine.plane_byte(2, 0xFFFE), bitmap.bytes[2]);
+    EXPECT_EQ(machine.plane_byte(3, 0xFFFF), bitmap.bytes[2 + 2 + 1]);
+    EXPECT_EQ(machine.plane_byte(1, 0x0000), bitmap.bytes[2 + 6 + 1]);
+    EXPECT_EQ(machine.plane_byte(0, 0xFFFF), bitmap.bytes[2 + 4]);
+    EXPECT_EQ(machine.plane_byte(0, 0x0000), bitmap.bytes[2 + 4 + 1]);
 }
 
 TEST_F(DisplayBitmapTest, AllZeroBitmapIsInvisibleTransparentAndZerosOpaque) {

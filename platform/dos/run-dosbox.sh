@@ -6,11 +6,11 @@
 # Usage: platform/dos/run-dosbox.sh [BUILD_DIR]   (default: build-dos)
 # Environment: DOSBOX_CYCLES, the emulated processor's speed. The default,
 # fixed 8000 instructions a millisecond, is the host program's default machine
-# (a 386DX at 33 MHz, scroller --machine 386), which just keeps the show's pace
-# of 35 frame-loop passes a second: every letter is on screen in every
-# refresh. Below about 6950 the show drops frames ("fixed 3000", --machine
-# 386sx, plays at 14 passes a second); "max" shows what a fast processor makes
-# of it: the letters are erased before the beam reaches them and flicker.
+# (a 386DX at 33 MHz, scroller --machine 386), which keeps the show's pace of
+# 35 frame-loop passes a second. "fixed 3000" (--machine 386sx) is the slowest
+# that keeps it (from about 2990 on; below, the show drops frames); "max"
+# shows what a fast processor makes of it: the letters are erased before the
+# beam reaches them and flicker.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"

@@ -17,11 +17,27 @@ inline constexpr int kVideoAccess = 2;
 // loop that calls it. The string instruction counts once per word or byte it
 // moves (REP MOVSW, MOVSB), as DOSBox charges it; the machine charges that.
 inline constexpr int kBlockMove = 23;
-// Per plane of a bitmap drawn in one call: the plane's set-up and a quarter
-// of the draw's entry, exit and caller. A letter of 8 x 12 pixels drawn by
-// mx_put_bitmap is 4 x 46 + 48 rows x (23 + 1 word) + 5 OUTs x 3, about 1,350
-// instructions, and the five OUTs' delays.
-inline constexpr int kBitmapPlane = 46;
+// A rectangle moved row by row by pc_vram_copy_in_rows (and by
+// pc_vram_copy_in_planes where its run does not apply): per row the REP
+// MOVSW's count and the odd byte's test and the step to the next row, and per
+// rectangle its segment-end test, set-up and the loop that calls it.
+inline constexpr int kBlockRow = 7;
+inline constexpr int kRowsRectangle = 28;
+// A planar bitmap drawn by mx_put_bitmap through pc_vram_copy_in_planes, once
+// a call: the frame loop's step that calls it (19), the draw's entry, base
+// address and exit (47), and the set-up of the move's run (22). The map mask's
+// index OUT is a port access of its own.
+inline constexpr int kPlaneMoveCall = 88;
+// Per plane of the run: its offset and segment-end test, the jump into the
+// unrolled rows and the step to the next plane, besides its map mask OUT.
+inline constexpr int kPlaneMove = 6;
+// Per row of the run (rows of 2 bytes, at most 32 of them, as
+// platform/dos/pc_backend.h unrolls them): ADD DI,BP after the MOVSW. A letter
+// of 8 x 12 pixels is 88 + 5 OUTs x 3 + 4 x 6 + 48 x 2 = 223 instructions, and
+// the five OUTs' delays.
+inline constexpr int kUnrolledRow = 1;
+inline constexpr int kUnrolledRowBytes = 2;
+inline constexpr int kUnrolledRows = 32;
 // The counted busy loop: INC, CMP, JNE a count, and its set-up.
 inline constexpr int kBusyLoopCount = 3;
 inline constexpr int kBusyLoopSetup = 3;

@@ -54,17 +54,31 @@ inline void pc_vram_copy_in(uint16_t offset, const uint8_t* source, uint16_t byt
 }
 inline void pc_vram_copy_in_rows(uint16_t offset, const uint8_t* source, uint16_t row_bytes,
                                  uint16_t rows, uint16_t stride) {
-    // Each row a block move; the plane's own code after them.
-    pc_machine->vram_copy_in_rows(offset, source, row_bytes, rows, stride, instructions::kBlockMove);
-    pc_machine->execute_after(instructions::kBitmapPlane);
+    // Each row a block move and its step; the rectangle's own code after them.
+    pc_machine->vram_copy_in_rows(offset, source, row_bytes, rows, stride, instructions::kBlockRow);
+    pc_machine->execute_after(instructions::kRowsRectangle);
 }
+// As the DOS build moves them: rows of 2 bytes through its unrolled run while
+// each plane stays inside the segment, from the first that does not (or for
+// other shapes) rectangle by rectangle.
 inline void pc_vram_copy_in_planes(uint16_t port, const PcPlaneMove* planes, uint8_t count,
                                    uint16_t offset, const uint8_t* source, uint16_t row_bytes,
                                    uint16_t rows, uint16_t stride) {
+    pc_machine->execute(instructions::kPlaneMoveCall);
+    if (rows == 0 || row_bytes == 0) return;
+    const uint32_t span = (rows - 1u) * stride + row_bytes;
+    bool unrolled = row_bytes == instructions::kUnrolledRowBytes && rows <= instructions::kUnrolledRows;
     for (; count != 0; --count, ++planes, source += row_bytes * rows) {
+        const auto at = static_cast<uint16_t>(offset + planes->offset);
+        unrolled = unrolled && at + span <= 0x10000u;
+        if (!unrolled) {
+            pc_out8(port, planes->select);
+            pc_vram_copy_in_rows(at, source, row_bytes, rows, stride);
+            continue;
+        }
+        pc_machine->set_up_access(instructions::kPlaneMove + instructions::kPortAccess);
         pc_machine->out8(port, planes->select);
-        pc_machine->vram_copy_in_rows(static_cast<uint16_t>(offset + planes->offset), source, row_bytes,
-                                      rows, stride);
+        pc_machine->vram_copy_in_rows(at, source, row_bytes, rows, stride, instructions::kUnrolledRow);
     }
 }
 inline void pc_vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t bytes) {

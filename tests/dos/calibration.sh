@@ -8,7 +8,9 @@
 #   - the passes a second agree within 3%;
 #   - the fade-out lasts as many refreshes (within 2: its steps take as many
 #     refreshes each);
-#   - the default machine and make run-dos's DOSBox keep 35 passes a second.
+#   - the slowest machine (the 386SX), the default one and make run-dos's
+#     DOSBox keep 35 passes a second; 97% of the slowest machine's speed
+#     does not (the pace holds from about 2,950 instructions a millisecond).
 # The DOSBox runs go side by side, headless (SDL_VIDEODRIVER=dummy).
 #
 # Usage: tests/dos/calibration.sh [PACE_TOOL [BUILD_DIR]]
@@ -36,8 +38,10 @@ mapfile -t profiles < <("$pace" --profiles | awk '$2 <= 30000')
 default_cycles=$("$pace" --profiles | awk '$3 == "default" { print $2 }')
 run_dos_cycles=$(sed -n 's/.*DOSBOX_CYCLES:-fixed \([0-9]*\).*/\1/p' "$root/platform/dos/run-dosbox.sh" | head -1)
 [ -n "$default_cycles" ] && [ -n "$run_dos_cycles" ] || die "no default cycles found"
-# Just below the pace: the fastest speed that no longer keeps it.
-below=$(("$default_cycles" * 86 / 100))
+slowest_cycles=$("$pace" --profiles | awk 'NR == 1 || $2 < min { min = $2 } END { print min }')
+# Just below the pace: a speed a little under the slowest machine's, which no
+# longer keeps it.
+below=$(("$slowest_cycles" * 97 / 100))
 
 work="$(mktemp -d -t scroller-calibration.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
@@ -82,6 +86,11 @@ for cycles in "${settings[@]}"; do
   check "cycles $cycles: fade-out over $h_fade s on the emulated PC, $d_fade s in DOSBox" \
     "more than 2 refreshes apart" $?
 done
+h_slowest=$(field "$work/host-$slowest_cycles" per_second)
+d_slowest=$(field "$work/dosbox-$slowest_cycles" per_second)
+awk -v h="${h_slowest:-0}" -v d="${d_slowest:-0}" -v p="$show_pace" 'BEGIN { exit !(h >= p && d >= p) }'
+check "the slowest machine (cycles $slowest_cycles) keeps the show's pace: ${h_slowest:-?} passes a second on the emulated PC, ${d_slowest:-?} in DOSBox" \
+  "below $show_pace" $?
 h_default=$(field "$work/host-$default_cycles" per_second)
 d_run_dos=$(field "$work/dosbox-$run_dos_cycles" per_second)
 awk -v r="${h_default:-0}" -v p="$show_pace" 'BEGIN { exit !(r >= p) }'
