@@ -1,5 +1,5 @@
 // The machine profiles (see profile.h). The frame loop keeps its pace of one
-// pass every two refreshes (35 a second) from about 2,990 instructions a
+// pass every two refreshes (35 a second) from about 2,980 instructions a
 // millisecond on: below that, the busy loop of 10,000 counts (30,000
 // instructions) and the erasing of the longest page's 48 letters (about 230
 // instructions each) no longer fit between a retrace's start and the end of

@@ -181,10 +181,9 @@ constexpr uint16_t unrolled_rows = 32;
 constexpr uint16_t unrolled_row_bytes = 2;
 
 // The planes that the run did not move, one at a time (out of line: rare).
-[[gnu::noinline]] inline void copy_in_planes_by_rows(uint16_t port, const PcPlaneMove* planes,
-                                                     uint16_t count, uint16_t offset,
-                                                     const uint8_t* source, uint16_t row_bytes,
-                                                     uint16_t rows, uint16_t stride) {
+[[gnu::noinline, gnu::cold]] inline void copy_in_planes_by_rows(
+    uint16_t port, const PcPlaneMove* planes, uint16_t count, uint16_t offset, const uint8_t* source,
+    uint16_t row_bytes, uint16_t rows, uint16_t stride) {
     for (; count != 0; --count, ++planes, source += row_bytes * rows) {
         pc_out8(port, planes->select);
         pc_vram_copy_in_rows((uint16_t)(offset + planes->offset), source, row_bytes, rows, stride);
@@ -197,7 +196,10 @@ constexpr uint16_t unrolled_row_bytes = 2;
 // long as all its rows stay inside the segment (it begins at most 10000h less
 // the rectangle's span); ES holds A000h throughout. It leaves in CX the
 // rectangles it did not move, from the first that failed a test on, and
-// copy_in_planes_by_rows moves those in order.
+// copy_in_planes_by_rows moves those in order. The offset and the shape are
+// memory operands that the statement reads (before its pushes move the stack)
+// and leaves as they were: the compiler keeps no second copy of them for the
+// rare rest.
 inline void pc_vram_copy_in_planes(uint16_t port, const PcPlaneMove* planes, uint8_t count,
                                    uint16_t offset, const uint8_t* source, uint16_t row_bytes,
                                    uint16_t rows, uint16_t stride) {
@@ -205,14 +207,14 @@ inline void pc_vram_copy_in_planes(uint16_t port, const PcPlaneMove* planes, uin
     uint16_t left = count;
     uint16_t table = dos::near(planes);
     uint16_t si = dos::near(source);
-    uint16_t ax = rows;
-    uint16_t di = row_bytes;
+    uint16_t ax, di;
     asm volatile(
-        "cmpw %[row_bytes], %%di\n\t"
+        "movw %[rows], %%ax\n\t"
+        "cmpw %[two], %[row_bytes]\n\t"
         "jne 9f\n\t"
         "cmpw %[unrolled], %%ax\n\t"
         "ja 9f\n\t"
-        "movw %[stride], %%di\n\t"      // operands in memory are read before the stack moves
+        "movw %[stride], %%di\n\t"
         "movzwl %%ax, %%eax\n\t"        // rows
         "movzwl %%di, %%edi\n\t"
         "leal -2(%%edi), %%ebp\n\t"     // BP: from the end of one row to the next row
@@ -250,13 +252,13 @@ inline void pc_vram_copy_in_planes(uint16_t port, const PcPlaneMove* planes, uin
         "popw %%es\n\t"
         "addw $2, %%sp\n"
         "9:"
-        : "+&S"(si), "+&b"(table), "+&c"(left), "+&a"(ax), "+&D"(di)
-        : "d"(port), [offset] "g"(offset), [row_bytes] "i"(dos::unrolled_row_bytes),
-          [stride] "g"(stride), [segment] "i"(dos::video_segment),
+        : "+&S"(si), "+&b"(table), "+&c"(left), "=&a"(ax), "=&D"(di), [offset] "+m"(offset),
+          [rows] "+m"(rows), [row_bytes] "+m"(row_bytes), [stride] "+m"(stride)
+        : "d"(port), [two] "i"(dos::unrolled_row_bytes), [segment] "i"(dos::video_segment),
           [select] "i"(__builtin_offsetof(PcPlaneMove, select)), [size] "i"(sizeof(PcPlaneMove)),
           [unrolled] "i"(dos::unrolled_rows)
         : "ebp", "memory", "cc");
-    if (left != 0) {
+    if (__builtin_expect(left != 0, 0)) {
         dos::copy_in_planes_by_rows(port, (const PcPlaneMove*)(uintptr_t)table, left, offset,
                                     (const uint8_t*)(uintptr_t)si, row_bytes, rows, stride);
     }

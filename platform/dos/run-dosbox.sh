@@ -8,7 +8,7 @@
 # fixed 8000 instructions a millisecond, is the host program's default machine
 # (a 386DX at 33 MHz, scroller --machine 386), which keeps the show's pace of
 # 35 frame-loop passes a second. "fixed 3000" (--machine 386sx) is the slowest
-# that keeps it (from about 2990 on; below, the show drops frames); "max"
+# that keeps it (from about 2980 on; below, the show drops frames); "max"
 # shows what a fast processor makes of it: the letters are erased before the
 # beam reaches them and flicker.
 set -euo pipefail

@@ -25,15 +25,15 @@ inline constexpr int kBlockRow = 7;
 inline constexpr int kRowsRectangle = 28;
 // A planar bitmap drawn by mx_put_bitmap through pc_vram_copy_in_planes, once
 // a call: the frame loop's step that calls it (19), the draw's entry, base
-// address and exit (47), and the set-up of the move's run (22). The map mask's
-// index OUT is a port access of its own.
-inline constexpr int kPlaneMoveCall = 88;
+// address and exit (39), and the set-up and end of the move's run (26). The
+// map mask's index OUT is a port access of its own.
+inline constexpr int kPlaneMoveCall = 84;
 // Per plane of the run: its offset and segment-end test, the jump into the
 // unrolled rows and the step to the next plane, besides its map mask OUT.
 inline constexpr int kPlaneMove = 6;
 // Per row of the run (rows of 2 bytes, at most 32 of them, as
 // platform/dos/pc_backend.h unrolls them): ADD DI,BP after the MOVSW. A letter
-// of 8 x 12 pixels is 88 + 5 OUTs x 3 + 4 x 6 + 48 x 2 = 223 instructions, and
+// of 8 x 12 pixels is 84 + 5 OUTs x 3 + 4 x 6 + 48 x 2 = 219 instructions, and
 // the five OUTs' delays.
 inline constexpr int kUnrolledRow = 1;
 inline constexpr int kUnrolledRowBytes = 2;

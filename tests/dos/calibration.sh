@@ -10,7 +10,7 @@
 #     refreshes each);
 #   - the slowest machine (the 386SX), the default one and make run-dos's
 #     DOSBox keep 35 passes a second; 97% of the slowest machine's speed
-#     does not (the pace holds from about 2,950 instructions a millisecond).
+#     does not (the pace holds from about 2,980 instructions a millisecond).
 # The DOSBox runs go side by side, headless (SDL_VIDEODRIVER=dummy).
 #
 # Usage: tests/dos/calibration.sh [PACE_TOOL [BUILD_DIR]]
