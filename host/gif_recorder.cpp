@@ -58,7 +58,7 @@ public:
     bool add(const emu::Frame& frame) override {
         if (!error().empty() || !gif_) return false;
         IndexedPicture picture =
-            resize_nearest(frame_indexed_picture(frame, scanlines_), kRecordingWidth, recording_height(scanlines_));
+            resize_nearest(frame_indexed_picture(frame, scanlines_), kGifWidth, kGifHeight);
         if (!pending_ && !written_) {
             origin_ = frame.time;
             if (EGifPutScreenDesc(gif_, picture.width, picture.height, 8, 0, nullptr) == GIF_ERROR) {

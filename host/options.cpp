@@ -127,13 +127,26 @@ std::string number(double value) {
     return s.str();
 }
 
+// When a headless run presses its key: on the default machine, and on the
+// machines where that differs ("235 s; 478 s on 386sx").
+std::string key_times() {
+    const auto key_on = [](const emu::Profile& profile) { return program_info().default_key_seconds(profile); };
+    const double usual = key_on(emu::default_profile());
+    std::string text = number(usual) + " s";
+    std::string others;
+    for (const emu::Profile& p : emu::machine_profiles()) {
+        if (key_on(p) == usual) continue;
+        others.append(others.empty() ? "; " : ", ").append(number(key_on(p))).append(" s on ").append(p.name);
+    }
+    return text + others;
+}
+
 // Every option, in the order --help lists them. A new option is one entry here.
 std::vector<OptionSpec> option_table() {
-    const double key_seconds = program_info().default_key_seconds(emu::default_profile());
     return {
         {"--headless", "", "",
          "run without a window, as fast as the host allows; a key is pressed inside the last page (at " +
-             number(key_seconds) + " s) so the script plays once through",
+             key_times() + ") so the script plays once through",
          &Options::headless},
         {"--record", "", "FILE", record_help(), record_value},
         {"--screenshot", "", "FILE.png --at SECONDS",

@@ -37,10 +37,10 @@ struct IndexedPicture {
 };
 IndexedPicture frame_indexed_picture(const emu::Frame& frame, bool scanlines_asked);
 
-// The picture size of a video or GIF recording, which cannot change size in
-// the middle: that of the show's mode (320x200, or 320x400 with every scan
-// line; an MP4 file doubles it). Pictures of another mode (text mode before and after the show) are
-// resampled to it.
+// The picture size of a video recording, which cannot change size in the
+// middle: that of the show's mode (320x200, or 320x400 with every scan line;
+// an MP4 file doubles it, a GIF is 640x400). Pictures of another mode (text
+// mode before and after the show) are resampled to it.
 constexpr int kRecordingWidth = 320;
 constexpr int recording_height(bool scanlines_asked) { return scanlines_asked ? 400 : 200; }
 

@@ -9,8 +9,10 @@ namespace host {
 namespace {
 
 // Without a key the show plays its script for ever, so a headless run presses
-// one inside the last page: the show then ends that page after the frame under
-// way, fades out and prints its banner, having played every page once.
+// one inside the last page, at the chosen machine's pace: the show then ends
+// that page after the frame under way, fades out and prints its banner, having
+// played every page once. (A key pressed earlier would end every later page
+// after one frame.)
 //
 // In the show's mode the display refreshes at 70.086 Hz and a frame of the
 // script takes two refreshes (one retrace wait before erasing, one in the
@@ -18,10 +20,11 @@ namespace {
 // backdrop drawn pixel by pixel, a fade of 15 steps) takes about 35 refreshes
 // plus the drawing time. Pages 1-12 run 7,983 frames plus one retrace wait at
 // each page start: 15,978 refreshes; page 13 runs 426 frames, 852 refreshes,
-// 12.2 s. Page 13 thus starts about 228.5 s after power-on plus the time the
-// backdrop takes to draw; on the emulated machines it runs from 229.1 s to
-// 241.0 s (fast) and from 229.4 s to 241.5 s (386). The key goes in the middle,
-// about six seconds clear of either end.
+// 12.2 s. On a machine that keeps the show's pace page 13 thus runs from
+// 230.2 s to 242.3 s after power-on (the keystroke checks of a run without a
+// key say so; 230.3 s to 242.4 s on the 386SX, which only just keeps it), and
+// the key goes at 235 s, five seconds clear of either end. A machine that
+// dropped frames would take longer over every page and need a later time.
 double scroller_key_seconds(const emu::Profile&) { return 235.0; }
 
 constexpr ProgramInfo kScroller{

@@ -15,7 +15,7 @@ namespace {
 const RecordFormat kFormats[] = {
     {"mp4", ".mp4", "FILE.mp4 (H.264 through ffmpeg, each distinct picture once at its own time)",
      make_mp4_recorder},
-    {"gif", ".gif", "FILE.gif", make_gif_recorder},
+    {"gif", ".gif", "FILE.gif (640x400, so that the text screen reads)", make_gif_recorder},
     {"folder", "", "an existing folder (one indexed PNG per refresh, frame-000000.png on)", make_folder_recorder},
 };
 

@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "host/headless.h"
 #include "host/options.h"
 #include "host/program.h"
-#include "host/headless.h"
 #include "host/session.h"
+#include "show/assets/assets.h"
 #include "tests/support/read_file.h"
 #include "tests/support/read_png.h"
 #include "tests/support/show_layout.h"
@@ -172,6 +173,41 @@ TEST(HostProgram, HeadlessPlaysTheScriptOnceAndEnds) {
     double key = host::default_key_seconds(host::Options{});
     EXPECT_GT(stats_of(r.err).virtual_seconds, key) << r.err;
     EXPECT_LT(stats_of(r.err).virtual_seconds, key + 10.0) << r.err;
+}
+
+// On every machine the default key goes inside the script's last page at that
+// machine's pace (a slow one takes longer over each page), a few seconds clear
+// of either end: every page is played once, none cut short. The pages' spans
+// are read from the keystroke checks of a run without a key, one a frame.
+TEST(HostProgram, TheDefaultKeyFallsInsideTheLastPageOnEveryMachine) {
+    constexpr double kMargin = 3.0;
+    size_t before_last = 0;
+    for (int i = 0; i < kScriptPageCount - 1; ++i) before_last += script_pages[i].page_end - script_pages[i].scroll_start;
+    const ScriptPage& last = script_pages[kScriptPageCount - 1];
+    const size_t last_checks = last.page_end - last.scroll_start;
+    for (const emu::Profile& profile : emu::machine_profiles()) {
+        SCOPED_TRACE(profile.name);
+        host::Options options;
+        options.machine = profile.name;
+        const double key = host::default_key_seconds(options);
+        host::SessionSettings settings = host::session_settings(options, false);
+        settings.stop_at = host::seconds_to_virtual(key + 30.0);
+        settings.capture_output = true;
+        host::Session session(settings);
+        session.machine().set_trace(true);
+        session.run(nullptr);
+        std::vector<double> checks;
+        for (const emu::BiosCall& call : session.machine().bios_calls()) {
+            if (call.interrupt == emu::bios::kKeyboardInterrupt && call.function == emu::bios::kKeyWaiting) {
+                checks.push_back(host::virtual_to_seconds(call.time));
+            }
+        }
+        ASSERT_GT(checks.size(), before_last + last_checks) << "the last page did not end by " << key + 30.0 << " s";
+        EXPECT_GT(key, checks[before_last] + kMargin) << "page " << kScriptPageCount << " starts at "
+                                                      << checks[before_last] << " s";
+        EXPECT_LT(key, checks[before_last + last_checks - 1] - kMargin)
+            << "page " << kScriptPageCount << " ends at " << checks[before_last + last_checks - 1] << " s";
+    }
 }
 
 TEST(HostProgram, LengthStopsTheMachineAndTheBannerIsStillPrinted) {

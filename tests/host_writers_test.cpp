@@ -307,6 +307,11 @@ std::vector<uint8_t> colours_of(const std::vector<uint8_t>& dac) {
 
 using HostGif = TempDir;
 
+// The show's picture as a GIF holds it: every pixel on 2x2.
+host::IndexedPicture doubled(const host::IndexedPicture& picture) {
+    return host::resize_nearest(picture, 2 * picture.width, 2 * picture.height);
+}
+
 // Four different refreshes of one refresh period each: a picture lasting one
 // refresh (1 or 2 hundredths) would play as a tenth of a second in browsers, so
 // each short one gives way to the next. Every picture left carries the exact
@@ -324,8 +329,8 @@ TEST_F(HostGif, EveryPictureCarriesTheDacOfItsRefreshAndLastsTwoHundredthsOrMore
 
     int width = 0, height = 0;
     std::vector<GifFrame> gif = read_gif(path("show.gif"), width, height);
-    EXPECT_EQ(width, 320);
-    EXPECT_EQ(height, 200);
+    EXPECT_EQ(width, host::kGifWidth);
+    EXPECT_EQ(height, host::kGifHeight);
     // Refreshes at 0, 1.43, 2.85 and 4.28 hundredths, the last ending at 5.71:
     // refresh 1 is shown from 0 to 3, refresh 3 from 3 to 6.
     const size_t shown[] = {1, 3};
@@ -334,8 +339,8 @@ TEST_F(HostGif, EveryPictureCarriesTheDacOfItsRefreshAndLastsTwoHundredthsOrMore
         SCOPED_TRACE(i);
         const emu::Frame& refresh = frames[shown[i]];
         EXPECT_EQ(gif[i].colours, colours_of(refresh.palettes[0]));
-        ASSERT_EQ(gif[i].width * gif[i].height, 320 * 200);
-        EXPECT_EQ(gif[i].pixels, host::frame_indexed_picture(refresh, false).pixels);
+        ASSERT_EQ(gif[i].width * gif[i].height, host::kGifWidth * host::kGifHeight);
+        EXPECT_EQ(gif[i].pixels, doubled(host::frame_indexed_picture(refresh, false)).pixels);
         EXPECT_EQ(gif[i].delay, 3);
     }
 }
@@ -368,7 +373,7 @@ TEST_F(HostGif, ComposedPicturesAndDelaysMatchTheRefreshes) {
         for (int y = 0; y < g.height; ++y) {
             for (int x = 0; x < g.width; ++x) canvas[(g.top + y) * width + g.left + x] = g.pixels[y * g.width + x];
         }
-        EXPECT_EQ(canvas, host::frame_indexed_picture(frames[i * 2], false).pixels);
+        EXPECT_EQ(canvas, doubled(host::frame_indexed_picture(frames[i * 2], false)).pixels);
         EXPECT_TRUE(g.delay == 2 || g.delay == 3) << g.delay;
         total_delay += g.delay;
         if (i > 0) {
@@ -400,32 +405,52 @@ TEST_F(HostGif, ADacChangeAloneIsAWholeNewPicture) {
         EXPECT_EQ(gif[i].colours, colours_of(test_dac(static_cast<int>(i))));
         EXPECT_EQ(gif[i].left, 0);
         EXPECT_EQ(gif[i].top, 0);
-        EXPECT_EQ(gif[i].width, 320);
-        EXPECT_EQ(gif[i].height, 200);
-        EXPECT_EQ(gif[i].pixels, host::frame_indexed_picture(frames[2 * i], false).pixels);
+        EXPECT_EQ(gif[i].width, host::kGifWidth);
+        EXPECT_EQ(gif[i].height, host::kGifHeight);
+        EXPECT_EQ(gif[i].pixels, doubled(host::frame_indexed_picture(frames[2 * i], false)).pixels);
     }
 }
 
-// The GIF has the size of the show's mode from its first picture on, even when
-// the machine still shows text mode (720x400, rows of 16 scan lines) then.
-TEST_F(HostGif, OtherModesAreResampledToTheShowsSize) {
-    emu::Frame text = test_frame(0, 720, 200, test_dac(0), [](int x, int) { return x < 360 ? 1 : 2; });
+// The GIF is 640x400 from its first picture on, whatever the mode: the show's
+// pixels doubled, and the text screen (720x400, rows of 16 scan lines) with
+// the 9th dot of each character cell left out, every scan line kept, so that
+// its text reads.
+TEST_F(HostGif, EveryModeIsResampledTo640x400KeepingTheTextScreensCells) {
+    // A text screen whose every 9th column, and nothing else, is colour 3.
+    emu::Frame text = test_frame(0, 720, 200, test_dac(0), [](int, int) { return 0; });
     text.row_scan_lines = 16;
-    for (size_t p = 0; p < text.pixels.size(); ++p) text.pixels[p] = p % 720 < 360 ? 1 : 2;
+    for (int line = 0; line < 400; ++line) {
+        for (int x = 0; x < 720; ++x) {
+            text.pixels[static_cast<size_t>(line) * 720 + x] = x % 9 == 8 ? 3 : (x / 9 + line) % 2 + 1;
+        }
+    }
     auto recorder = host::make_gif_recorder(path("show.gif"), false);
     ASSERT_TRUE(recorder->start());
     ASSERT_TRUE(recorder->add(text));
     // Two refreshes later, so that the text picture lasts long enough to stay.
-    ASSERT_TRUE(recorder->add(simple_frame(2, 4, 320, 200)));
+    const emu::Frame show = simple_frame(2, 4, 320, 200);
+    ASSERT_TRUE(recorder->add(show));
     ASSERT_TRUE(recorder->finish()) << recorder->error();
     int width = 0, height = 0;
     std::vector<GifFrame> gif = read_gif(path("show.gif"), width, height);
-    EXPECT_EQ(width, 320);
-    EXPECT_EQ(height, 200);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 400);
     ASSERT_EQ(gif.size(), 2u);
-    ASSERT_EQ(gif[0].pixels.size(), 320u * 200);
-    EXPECT_EQ(gif[0].pixels[159], 1);
-    EXPECT_EQ(gif[0].pixels[160], 2);
+    ASSERT_EQ(gif[0].pixels.size(), 640u * 400);
+    for (int y : {0, 1, 15, 16, 399}) {
+        for (int x = 0; x < 640; ++x) {
+            const int cell = x / 8;  // its dots 0-7 of 9
+            ASSERT_EQ(gif[0].pixels[static_cast<size_t>(y) * 640 + x], (cell + y) % 2 + 1) << x << "," << y;
+        }
+    }
+    // The show: each pixel on 2x2.
+    const host::IndexedPicture expected = doubled(host::frame_indexed_picture(show, false));
+    std::vector<uint8_t> canvas = gif[0].pixels;
+    const GifFrame& g = gif[1];
+    for (int y = 0; y < g.height; ++y) {
+        for (int x = 0; x < g.width; ++x) canvas[(g.top + y) * 640 + g.left + x] = g.pixels[y * g.width + x];
+    }
+    EXPECT_EQ(canvas, expected.pixels);
 }
 
 TEST_F(HostGif, FailedWriteLeavesNoFile) {
