@@ -209,6 +209,15 @@ TEST_F(EmuShowLayout, EachLineKeepsThePaletteOfItsTimeAndPalettesAreShared) {
     EXPECT_EQ(after[0], 255);
     EXPECT_EQ(after[1], 0);
 
+    // Only the last entry changed, mid-frame: a palette of its own from there.
+    while (m.scan_line() != 200) m.advance(2'000'000);
+    m.out8(kDacWrite, 255);
+    for (uint8_t v : {1, 2, 3}) m.out8(kDacData, v);
+    wait_for_retrace(m);
+    ASSERT_EQ(last().palettes.size(), 2u);
+    EXPECT_NE(last().palettes[last().line_palette[0]][255 * 3 + 2], 3);
+    EXPECT_EQ(last().palettes[last().line_palette[399]][255 * 3 + 2], 3);
+
     // The same values written again make no new palette.
     m.out8(kDacWrite, kColour);
     for (uint8_t v : {63, 0, 0}) m.out8(kDacData, v);
@@ -319,7 +328,8 @@ TEST(EmuScanOut, RowsCopiedInOneCallShowAsRowsCopiedOneByOne) {
     struct Copy {
         uint16_t offset, row_bytes, rows;
     };
-    const Copy copies[] = {{64 * kRowBytes + 3, 2, 12}, {64 * kRowBytes + 40, 41, 30}, {0xFF00, 3, 7}};
+    const Copy copies[] = {{64 * kRowBytes + 3, 2, 12}, {64 * kRowBytes + 40, 41, 30}, {0xFF00, 3, 7},
+                           {64 * kRowBytes + 100, 1, 5}};  // the smallest: one byte a row
     std::vector<uint8_t> source(41 * 30);
     for (const emu::Profile& profile : emu::machine_profiles()) {
         Machine together(profile), apart(profile);
@@ -335,7 +345,7 @@ TEST(EmuScanOut, RowsCopiedInOneCallShowAsRowsCopiedOneByOne) {
         apart.set_frame_sink(&frames_apart);
         bool stopped_together = false, stopped_apart = false;
         for (int n = 0; n < 4000 && !stopped_together; ++n) {
-            const Copy& c = copies[n % 3];
+            const Copy& c = copies[n % std::size(copies)];
             for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(n + i);
             try {
                 together.vram_copy_in_rows(c.offset, source.data(), c.row_bytes, c.rows, kRowBytes,
@@ -427,6 +437,17 @@ const ShortcutCase kShortcutCases[] = {
      [](Machine& m) {
          go_to_line(m, 60, kMidLine);
          write_attribute(m, 0x13, 2);
+     }},
+    {"only the start address's low byte, for the next frame",
+     [](Machine& m) { crtc(m, 0x0D, static_cast<uint8_t>(64 * kRowBytes + 1)); }},
+    {"only the byte that panning brings in at the right edge, between frames",
+     [](Machine& m) {
+         write_attribute(m, 0x13, 2);  // one pixel: byte 80 of each row shows in plane 0
+         wait_for_retrace(m);
+         wait_for_retrace(m);
+         // Screen row 56: its byte 80 is the first of a 256-byte block (5F00h),
+         // not one of the blocks its other bytes lie in.
+         m.set_plane_byte(0, 120 * kRowBytes + 80, 0xE0);
      }},
     {"line compare on the second and then the first scan line of a row",
      [](Machine& m) {

@@ -140,6 +140,20 @@ TEST_F(EmuVgaPorts, WordAccessWrapsAtTheEndOfTheWindow) {
     EXPECT_EQ(back[0], 7);
     EXPECT_EQ(back[1], 8);
     EXPECT_EQ(back[2], 9);
+
+    // The smallest moves: one word filled, one byte copied in and out.
+    m.vram_fill16(0xFFFF, 0x0A0B, 1);
+    EXPECT_EQ(m.plane_byte(1, 0xFFFF), 0x0B);
+    EXPECT_EQ(m.plane_byte(1, 0x0000), 0x0A);
+    EXPECT_EQ(m.plane_byte(1, 0x0001), 9);  // the next byte untouched
+    const uint8_t one = 0x5C;
+    m.vram_copy_in(0x0001, &one, 1);
+    EXPECT_EQ(m.plane_byte(1, 0x0001), 0x5C);
+    EXPECT_EQ(m.plane_byte(1, 0x0002), 0x00);
+    uint8_t read_one[2] = {0xEE, 0xEE};
+    m.vram_copy_out(read_one, 0x0000, 1);
+    EXPECT_EQ(read_one[0], 0x0A);
+    EXPECT_EQ(read_one[1], 0xEE);
 }
 
 TEST_F(EmuVgaPorts, ChainedModeSpreadsConsecutiveBytesOverThePlanes) {
