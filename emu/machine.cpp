@@ -545,7 +545,11 @@ Machine::~Machine() { delete impl_; }
 
 void Machine::set_up_access(int instructions) { impl_->setup += impl_->profile.instructions(instructions); }
 void Machine::execute(int instructions) { impl_->access(impl_->profile.instructions(instructions)); }
-void Machine::execute_after(int instructions) { impl_->pass_time(impl_->profile.instructions(instructions)); }
+void Machine::execute_after(int instructions) {
+    // Work between two reads of input status 1: they are no polling loop.
+    impl_->polling = false;
+    impl_->pass_time(impl_->profile.instructions(instructions));
+}
 
 void Machine::out8(uint16_t port, uint8_t value) {
     impl_->access(kOutDelay);
