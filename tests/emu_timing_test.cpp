@@ -127,6 +127,49 @@ TEST(EmuSkipAhead, ALoopSeesTheChangeAtTheSamePollAsWithoutSkipping) {
     EXPECT_TRUE(replay.in_vertical_retrace());
 }
 
+// Skipping ahead is for a loop that does nothing but read the status: any
+// other access between two reads keeps every read at its own time, so the
+// loop costs exactly its reads and its other work.
+TEST(EmuSkipAhead, AnyOtherAccessBetweenTwoReadsKeepsEveryRead) {
+    struct Case {
+        const char* name;
+        void (*between)(Machine& m);
+    };
+    const Case cases[] = {
+        {"an OUT", [](Machine& m) { m.out8(0x3C8, 0); }},
+        {"an IN of another port", [](Machine& m) { m.in8(0x3C8); }},
+        {"a video memory read", [](Machine& m) { m.vram_read8(0); }},
+        {"a video memory write", [](Machine& m) { m.vram_write8(0, 1); }},
+        {"instructions on their own", [](Machine& m) { m.execute(3); }},
+        {"instructions after an access", [](Machine& m) { m.execute_after(3); }},
+        {"an empty block move and the code after it",
+         [](Machine& m) {
+             m.vram_copy_in_rows(0, nullptr, 2, 0, 202);
+             m.execute_after(20);
+         }},
+        {"a pause", [](Machine& m) { m.pause(1000); }},
+        {"a key check", [](Machine& m) { m.bios_key_waiting(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        set_unchained_mode(m, 0xE3, kShowMode);
+        m.advance(3 * kMs);
+        Picoseconds start = m.now();
+        m.in8(kStatus);
+        c.between(m);
+        const Picoseconds each = m.now() - start;
+        start = m.now();
+        int rounds = 0;
+        while (!(m.in8(kStatus) & kRetrace)) {
+            c.between(m);
+            ++rounds;
+        }
+        EXPECT_GT(rounds, 1000);
+        EXPECT_EQ(m.now() - start, rounds * each + emu::kInDelay);
+    }
+}
+
 // A wait that names the bits it tests ends at the very read at which the
 // plain polling loop ends, with the same byte, whatever the profile, the bits
 // and the moment it starts. The reference polls without any skipping: one
