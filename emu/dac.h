@@ -35,6 +35,7 @@ public:
     void write_data(uint8_t value);
     uint8_t read_data();
     uint8_t write_index() const { return write_index_; }
+    uint8_t write_component() const { return write_component_; }  // 0 red, 1 green, 2 blue
     uint8_t state() const { return state_; }
     void set_pel_mask(uint8_t mask) { pel_mask_ = mask; }
     uint8_t pel_mask() const { return pel_mask_; }

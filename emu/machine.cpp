@@ -81,6 +81,9 @@ struct Machine::Impl {
     bool vram_trace_on = false;
     std::vector<VramWrite> vram_trace;
     std::vector<BiosCall> bios_calls;
+    TraceSink* trace_sink = nullptr;
+    size_t port_writes_sent = 0;  // to the sink
+    uint64_t frames_begun = 0;    // the frame whose line 0 is the beam's origin
     uint8_t mode = bios::kModeText80x25;
     TextCursor cursor;  // the BIOS data area's cursor position
     bool interrupts = true;
@@ -119,6 +122,7 @@ struct Machine::Impl {
             if (line >= t.total_lines) {
                 close_frame_lines(t.display_lines);
                 beam.next_frame();
+                ++frames_begun;
                 schedule(first_event_from(0));
                 continue;
             }
@@ -247,14 +251,22 @@ struct Machine::Impl {
         return now + (time - now + cost - 1) / cost * cost;
     }
     void record(uint16_t port, uint16_t value, uint8_t bits) {
-        if (trace_on) trace.push_back(PortWrite{now, port, value, bits, beam.status(now), interrupts});
+        if (!trace_on && !trace_sink) return;
+        const PortWrite write{now, port, value, bits, beam.status(now), interrupts};
+        if (trace_on) trace.push_back(write);
+        if (trace_sink) {
+            trace_sink->on_port_write(write);
+            ++port_writes_sent;
+        }
     }
     void record_vram(uint16_t offset, uint32_t bytes) {
-        if (vram_trace_on) vram_trace.push_back(VramWrite{now, trace.size(), offset, bytes, vga.seq.reg(seq::kMapMask)});
+        const uint8_t mask = vga.seq.reg(seq::kMapMask);
+        if (vram_trace_on) vram_trace.push_back(VramWrite{now, trace.size(), offset, bytes, mask});
+        if (trace_sink) trace_sink->on_vram_write(VramWrite{now, port_writes_sent, offset, bytes, mask});
     }
     // Rows moved at once, each traced as the block move it is, at its own time.
     void record_vram_rows(uint16_t offset, uint32_t bytes, uint16_t rows, uint16_t stride, Picoseconds row_time) {
-        if (!vram_trace_on) return;
+        if (!vram_trace_on && !trace_sink) return;
         const Picoseconds start = now;
         for (uint16_t r = 0; r < rows; ++r, offset = static_cast<uint16_t>(offset + stride)) {
             now = start + r * row_time;
@@ -779,6 +791,8 @@ void Machine::clear_trace() {
     impl_->bios_calls.clear();
 }
 
+void Machine::set_trace_sink(TraceSink* sink) { impl_->trace_sink = sink; }
+
 uint8_t Machine::plane_byte(int plane, uint16_t offset) const {
     return impl_->vga.vram.plane_byte(plane, offset);
 }
@@ -808,5 +822,20 @@ int Machine::scan_line() const {
 }
 bool Machine::in_vertical_retrace() const { return (input_status() & status::kVerticalRetrace) != 0; }
 uint8_t Machine::input_status() const { return impl_->beam.status(impl_->now); }
+
+BeamPlace Machine::beam_place(Picoseconds time) const {
+    const Beam& beam = impl_->beam;
+    const BeamPosition p = beam.position(time);
+    const int64_t total = beam.timing().total_lines;
+    return BeamPlace{impl_->frames_begun + static_cast<uint64_t>(p.line / total), static_cast<int>(p.line % total),
+                     p.dot};
+}
+
+PortSelection Machine::port_selection() const {
+    const Vga& vga = impl_->vga;
+    return PortSelection{vga.seq.read_index(), vga.crtc.read_index(), vga.gc.read_index(),
+                         static_cast<uint8_t>(vga.ac.read_index() & ac::kIndexMask), vga.ac.expects_data(),
+                         vga.dac.write_index(), vga.dac.write_component()};
+}
 
 }  // namespace emu

@@ -20,6 +20,7 @@
 
 #include "emu/frame.h"
 #include "emu/profile.h"
+#include "emu/register_names.h"
 
 namespace emu {
 
@@ -60,6 +61,27 @@ struct BiosCall {
     uint8_t interrupt;
     uint8_t function;  // AH
     uint8_t value;     // AL
+};
+
+// Receives every port write and video-memory write as the program makes it,
+// each before it takes effect (so the machine still shows the registers the
+// write reaches): a trace of a whole run, which the lists above would not hold.
+class TraceSink {
+public:
+    virtual ~TraceSink() = default;
+    virtual void on_port_write(const PortWrite& write) = 0;
+    virtual void on_vram_write(const VramWrite& write) = 0;
+};
+
+// Where the beam is at a time: `frame` counts the refreshes the beam began
+// since power-on (the first is 0), `line` 0 is the frame's first displayed
+// scan line and `dot` 0 the line's first displayed dot. The blanking and the
+// retrace come after the display on both counts: lines from the vertical
+// display end on, dots from the horizontal display end on; never negative.
+struct BeamPlace {
+    uint64_t frame;
+    int line;
+    int dot;
 };
 
 // Thrown from inside a machine access when the run must stop: a time limit was
@@ -158,6 +180,9 @@ public:
     void set_vram_trace(bool enabled);
     const std::vector<VramWrite>& vram_trace() const;
     void clear_trace();  // the traces and the BIOS calls
+    // Every port and video-memory write also goes to `sink` (null: none),
+    // whether or not the traces above are on.
+    void set_trace_sink(TraceSink* sink);
 
     // --- Inspection, for tests and tools (no side effects, no cost) ------------
     uint8_t plane_byte(int plane, uint16_t offset) const;
@@ -177,6 +202,10 @@ public:
     int scan_line() const;                       // beam position, 0 at the first displayed line
     bool in_vertical_retrace() const;
     uint8_t input_status() const;                // what port 3DAh would read now
+    // The beam at `time` (now or a little later), with the timing now in force.
+    BeamPlace beam_place(Picoseconds time) const;
+    // The registers the data ports reach now.
+    PortSelection port_selection() const;
 
 private:
     struct Impl;
