@@ -16,6 +16,7 @@
 #include "host/program_info.h"
 #include "host/recorder.h"
 #include "host/session.h"
+#include "host/trace_writer.h"
 
 namespace host {
 
@@ -232,6 +233,10 @@ int run_headless_caught(const Options& options, StopOnSignal& stop_on_signal) {
         }
     }
 
+    bool trace_failed = false;
+    std::unique_ptr<TraceWriter> trace = start_trace(options.trace_path, session.machine(), trace_failed);
+    if (trace_failed) return 1;
+
     std::optional<HeadlessSink> sink;
     if (recorder || options.screenshot_at) sink.emplace(session.machine(), options, recorder.get());
     // The progress line shares the terminal with the banner: the banner is held
@@ -248,8 +253,8 @@ int run_headless_caught(const Options& options, StopOnSignal& stop_on_signal) {
     if (hold_output) release_held_output(session.runtime());
     if (interrupted) say("interrupted at %.1f s of the show", virtual_to_seconds(session.machine().now()));
 
-    int status = finish_outputs(options, session, recorder.get(), sink ? &*sink : nullptr,
-                                Session::exit_status(result), interrupted);
+    int status = finish_trace(trace.get(), Session::exit_status(result));
+    status = finish_outputs(options, session, recorder.get(), sink ? &*sink : nullptr, status, interrupted);
     if (options.stats) session.print_stats(stderr, program_info().name);
     return status;
 }

@@ -89,6 +89,12 @@ std::string screenshot_value(Options& options, const std::string& path) {
     return {};
 }
 
+std::string trace_value(Options& options, const std::string& path) {
+    if (!ends_with_ignoring_case(path, ".csv")) return "'" + path + "' is not a .csv file name";
+    options.trace_path = path;
+    return {};
+}
+
 std::string machine_value(Options& options, const std::string& name) {
     if (!emu::find_profile(name)) return "unknown machine '" + name + "' (see --help for the list)";
     options.machine = name;
@@ -154,6 +160,13 @@ std::vector<OptionSpec> option_table() {
          "text screen",
          screenshot_value},
         {"--at", "", "SECONDS", "", &Options::screenshot_at},
+        {"--trace", "", "FILE.csv",
+         "write every port write and every block of video memory written to a CSV file, one row each, with "
+         "the beam's place: the frame, the line (0: the frame's first displayed scan line) and the dot (0: the "
+         "line's first displayed dot); border, blanking and retrace come after the display on both counts (in "
+         "the show's mode lines 400-448 and dots 640-799), never negative; the register reached by name and its "
+         "fields",
+         trace_value},
         {"--scanlines", "", "",
          "images keep every scan line (320x400 in the show's mode) instead of one per pixel row (320x200)",
          &Options::scanlines},

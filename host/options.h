@@ -18,6 +18,7 @@ struct Options {
     std::string record_path;      // --record FILE
     const RecordFormat* record_format = nullptr;  // null: no recording
     std::string screenshot_path;  // --screenshot FILE.png
+    std::string trace_path;       // --trace FILE.csv
     std::optional<double> screenshot_at;  // --at SECONDS
     std::optional<double> key_at;         // --key-at SECONDS
     std::optional<double> length;         // --length SECONDS

@@ -21,6 +21,7 @@
 #include "host/pacing.h"
 #include "host/program_info.h"
 #include "host/session.h"
+#include "host/trace_writer.h"
 #include "host/window.h"
 
 namespace host {
@@ -283,7 +284,15 @@ int run_window(const Options& options) {
     SDL_RenderPresent(renderer.get());
 
     Session session(session_settings(options, false));
+    bool trace_failed = false;
+    std::unique_ptr<TraceWriter> trace = start_trace(options.trace_path, session.machine(), trace_failed);
     ProgramResult result;
+    if (trace_failed) {
+        renderer.reset();
+        window.reset();
+        SDL_Quit();
+        return 1;
+    }
     {
         // The sink's texture goes before the renderer.
         WindowSink sink(session.machine(), window.get(), renderer.get(), options.scanlines, loss_guard);
@@ -302,6 +311,7 @@ int run_window(const Options& options) {
         }
     }
     if (options.stats) session.print_stats(stderr, program_info().name);
+    const int status = finish_trace(trace.get(), Session::exit_status(result));
 
     if (loss_guard.connection_lost()) {
         // Nothing of the window is left on the display to take down. SDL's
@@ -311,12 +321,12 @@ int run_window(const Options& options) {
         (void)renderer.release();
         (void)window.release();
         say("the connection to the display was closed from outside");
-        return Session::exit_status(result);
+        return status;
     }
     renderer.reset();
     window.reset();
     SDL_Quit();
-    return Session::exit_status(result);
+    return status;
 }
 
 }  // namespace host

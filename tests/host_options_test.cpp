@@ -31,6 +31,9 @@ TEST(HostOptions, GoodCommandLines) {
         {{"--record", folder}, true, "folder"},
         {{"--screenshot", "a.png", "--at", "12.5"}, true, ""},
         {{"--key-at", "0", "--length", "3"}, false, ""},
+        // A trace goes with any run mode: the window too.
+        {{"--trace", "run.CSV"}, false, ""},
+        {{"--trace=run.csv", "--record", "show.gif"}, true, "gif"},
         // The last whole second the emulated clock can count.
         {{"--key-at", "9000000", "--length", "9000000"}, false, ""},
         {{"--machine", machine, "--stats", "--scanlines", "--headless"}, true, ""},
@@ -50,6 +53,7 @@ TEST(HostOptions, ValuesAreKept) {
          emu::default_profile().name, "--scanlines", "--stats"});
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(r.options.screenshot_path, "shot.png");
+    EXPECT_EQ(host::parse_options({"--trace", "t.csv"}).options.trace_path, "t.csv");
     EXPECT_DOUBLE_EQ(*r.options.screenshot_at, 1.25);
     EXPECT_DOUBLE_EQ(*r.options.key_at, 7.0);
     EXPECT_DOUBLE_EQ(*r.options.length, 9.5);
@@ -88,6 +92,8 @@ TEST(HostOptions, BadCommandLinesSayWhy) {
         {{"--at", "3"}, "--at needs --screenshot FILE.png"},
         {{"--machine", "no-such-machine"}, "--machine: unknown machine 'no-such-machine' (see --help for the list)"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--trace", "run.txt"}, "--trace: 'run.txt' is not a .csv file name"},
+        {{"--trace"}, "--trace needs a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
