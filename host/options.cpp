@@ -25,17 +25,6 @@ static_assert(kLongestSeconds < std::numeric_limits<emu::Picoseconds>::max() / e
 constexpr size_t kHelpColumn = 22;
 constexpr size_t kHelpWidth = 80;
 
-bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
-    if (text.size() < suffix.size()) return false;
-    std::string_view tail = text.substr(text.size() - suffix.size());
-    for (size_t i = 0; i < suffix.size(); ++i) {
-        char c = tail[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != suffix[i]) return false;
-    }
-    return true;
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A plain decimal as --help promises it: digits with at most one point among
@@ -84,7 +73,7 @@ std::string record_value(Options& options, const std::string& path) {
 }
 
 std::string screenshot_value(Options& options, const std::string& path) {
-    if (!ends_with_ignoring_case(path, ".png")) return "'" + path + "' is not a .png file name";
+    if (!has_extension(path, ".png")) return "'" + path + "' is not a .png file name";
     options.screenshot_path = path;
     return {};
 }

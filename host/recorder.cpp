@@ -19,17 +19,6 @@ const RecordFormat kFormats[] = {
     {"folder", "", "an existing folder (one indexed PNG per refresh, frame-000000.png on)", make_folder_recorder},
 };
 
-bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
-    if (text.size() < suffix.size()) return false;
-    std::string_view tail = text.substr(text.size() - suffix.size());
-    for (size_t i = 0; i < suffix.size(); ++i) {
-        char c = tail[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != suffix[i]) return false;
-    }
-    return true;
-}
-
 // "a, b or c"
 std::string listed(const std::vector<std::string>& items) {
     std::string text;
@@ -51,7 +40,7 @@ const RecordFormat* record_format_of(const std::string& path) {
         if (format.extension.empty() && folder) return &format;
     }
     for (const RecordFormat& format : kFormats) {
-        if (!format.extension.empty() && ends_with_ignoring_case(path, format.extension)) return &format;
+        if (!format.extension.empty() && has_extension(path, format.extension)) return &format;
     }
     return nullptr;
 }
@@ -67,6 +56,17 @@ std::string record_path_error(const std::string& path) {
 emu::Picoseconds refresh_period(const emu::Frame& frame) {
     double hz = frame.refresh_hz > 0.0 ? frame.refresh_hz : 70.0;
     return static_cast<emu::Picoseconds>(static_cast<double>(emu::kPicosecondsPerSecond) / hz);
+}
+
+bool has_extension(std::string_view text, std::string_view suffix) {
+    if (text.size() < suffix.size()) return false;
+    std::string_view tail = text.substr(text.size() - suffix.size());
+    for (size_t i = 0; i < suffix.size(); ++i) {
+        char c = tail[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != suffix[i]) return false;
+    }
+    return true;
 }
 
 }  // namespace host

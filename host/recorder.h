@@ -57,4 +57,8 @@ std::string record_path_error(const std::string& path);
 // The length of one refresh, for the last picture of a recording.
 emu::Picoseconds refresh_period(const emu::Frame& frame);
 
+// True when the file name `text` ends with `suffix` (".gif"), whatever the
+// case of its letters.
+bool has_extension(std::string_view text, std::string_view suffix);
+
 }  // namespace host

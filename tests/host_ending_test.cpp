@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/media_probe.h"
 #include "tests/support/read_file.h"
 #include "tests/support/read_png.h"
 #include "tests/support/temp_folder.h"
@@ -51,19 +52,8 @@ constexpr char kNever[] = "9000000";
 constexpr auto kStepLimit = std::chrono::seconds(60);
 constexpr auto kPoll = std::chrono::milliseconds(10);
 
-bool have_ffmpeg() { return std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") == 0; }
-
-// The pictures a video file holds, as ffprobe decodes them; -1 when it cannot.
-long decoded_pictures(const fs::path& video) {
-    std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
-                          "-of default=noprint_wrappers=1:nokey=1 '" + video.string() + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    long frames = -1;
-    if (std::fscanf(pipe, "%ld", &frames) != 1) frames = -1;
-    pclose(pipe);
-    return frames;
-}
+using host_test::decoded_pictures;
+bool have_ffmpeg() { return host_test::have_ffmpeg_and_ffprobe(); }
 
 // The pictures of a whole GIF file (with its end marker), or -1.
 int gif_pictures(const fs::path& file) {

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "tests/support/child_process.h"
+#include "tests/support/media_probe.h"
 #include "tests/support/read_file.h"
 #include "tests/support/temp_folder.h"
 
@@ -43,19 +44,8 @@ int count_files(const fs::path& dir) {
     return files;
 }
 
-bool have_ffmpeg() { return std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") == 0; }
-
-// The pictures a video file holds, as ffprobe decodes them; -1 when it cannot.
-long decoded_pictures(const fs::path& video) {
-    std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
-                          "-of default=noprint_wrappers=1:nokey=1 '" + video.string() + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    long frames = -1;
-    if (std::fscanf(pipe, "%ld", &frames) != 1) frames = -1;
-    pclose(pipe);
-    return frames;
-}
+using host_test::decoded_pictures;
+bool have_ffmpeg() { return host_test::have_ffmpeg_and_ffprobe(); }
 
 // A recording interrupted by `signal_number`, sent to the program alone or to
 // its process group (the program leads a group of its own, as a shell's job does).
@@ -87,11 +77,14 @@ protected:
             return outcome;
         }
         setpgid(child.pid(), child.pid());
-        // Wait for the temporary file, then let the show run a little before the signal.
+        // Wait for the temporary file, then let the show run a little before the
+        // signal. How many pictures that little is depends on how busy the
+        // machine is (a sanitizer build on a loaded machine makes a handful),
+        // so the checks below ask for a playable file, not for a number.
         for (int i = 0; i < 3000 && !recording_started(dir_, "stdout.txt"); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         EXPECT_EQ(to_group ? killpg(child.pid(), signal_number) : kill(child.pid(), signal_number), 0);
         if (!child.wait_for(kEndLimit)) {
             ADD_FAILURE() << "the program did not end within 60 s of the signal";
@@ -142,7 +135,7 @@ TEST_F(HostSignal, SignalToTheProcessGroupKeepsAPlayableRecording) {
         ASSERT_TRUE(fs::exists(dir_ / c.file));
         EXPECT_EQ(count_files(dir_), 2) << "a temporary file was left behind";
         if (std::string(c.file).ends_with(".mp4")) {
-            EXPECT_GT(decoded_pictures(dir_ / c.file), 10);
+            EXPECT_GE(decoded_pictures(dir_ / c.file), 1) << "the recording does not play";
         }
         fs::remove(dir_ / c.file);
     }
