@@ -13,6 +13,7 @@
 #include "host/atomic_file.h"
 #include "host/headless.h"
 #include "host/image.h"
+#include "host/inspector.h"
 #include "host/program_info.h"
 #include "host/recorder.h"
 #include "host/session.h"
@@ -61,7 +62,9 @@ private:
     void take_screenshot(const emu::Frame& frame) {
         screenshot_done_ = true;
         std::string error;
-        if (!write_png(options_.screenshot_path, frame_picture(frame, options_.scanlines), error)) {
+        const emu::RgbImage picture =
+            options_.inspector ? inspector_picture(frame, machine_) : frame_picture(frame, options_.scanlines);
+        if (!write_png(options_.screenshot_path, picture, error)) {
             error_ = error;
             machine_.request_stop();
             return;

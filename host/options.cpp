@@ -149,6 +149,12 @@ std::vector<OptionSpec> option_table() {
          "text screen",
          screenshot_value},
         {"--at", "", "SECONDS", "", &Options::screenshot_at},
+        {"--inspector", "", "",
+         "with --screenshot: save the inspector's picture instead (1264x720): the refresh beside every "
+         "register of every VGA unit by name, the decoded start address, offset, line compare, scan lines, "
+         "panning, chain-4, map mask, read map, write mode and clock, the attribute palette, the DAC's 256 "
+         "colours and the beam's place",
+         &Options::inspector},
         {"--trace", "", "FILE.csv",
          "write every port write and every block of video memory written to a CSV file, one row each, with "
          "the beam's place: the frame, the line (0: the frame's first displayed scan line) and the dot (0: the "
@@ -293,6 +299,7 @@ private:
         Options& o = result_.options;
         if (!o.screenshot_path.empty() && !o.screenshot_at) fail("--screenshot needs --at SECONDS");
         if (o.screenshot_at && o.screenshot_path.empty()) fail("--at needs --screenshot FILE.png");
+        if (o.inspector && o.screenshot_path.empty()) fail("--inspector needs --screenshot FILE.png --at SECONDS");
         if (!o.record_path.empty() || !o.screenshot_path.empty()) o.headless = true;
     }
 

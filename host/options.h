@@ -24,6 +24,7 @@ struct Options {
     std::optional<double> length;         // --length SECONDS
     bool stats = false;
     bool scanlines = false;
+    bool inspector = false;       // --inspector: the screenshot is the inspector's picture
     std::string machine;          // --machine NAME; empty: the default profile
 };
 

@@ -30,6 +30,7 @@ TEST(HostOptions, GoodCommandLines) {
         {{"--record=show.MP4"}, true, "mp4"},
         {{"--record", folder}, true, "folder"},
         {{"--screenshot", "a.png", "--at", "12.5"}, true, ""},
+        {{"--screenshot", "a.png", "--at", "12.5", "--inspector"}, true, ""},
         {{"--key-at", "0", "--length", "3"}, false, ""},
         // A trace goes with any run mode: the window too.
         {{"--trace", "run.CSV"}, false, ""},
@@ -93,6 +94,7 @@ TEST(HostOptions, BadCommandLinesSayWhy) {
         {{"--machine", "no-such-machine"}, "--machine: unknown machine 'no-such-machine' (see --help for the list)"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--trace", "run.txt"}, "--trace: 'run.txt' is not a .csv file name"},
+        {{"--inspector"}, "--inspector needs --screenshot FILE.png --at SECONDS"},
         {{"--trace"}, "--trace needs a value"},
     };
     for (const Case& c : cases) {
