@@ -79,7 +79,7 @@ std::string screenshot_value(Options& options, const std::string& path) {
 }
 
 std::string trace_value(Options& options, const std::string& path) {
-    if (!ends_with_ignoring_case(path, ".csv")) return "'" + path + "' is not a .csv file name";
+    if (!has_extension(path, ".csv")) return "'" + path + "' is not a .csv file name";
     options.trace_path = path;
     return {};
 }
