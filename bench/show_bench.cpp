@@ -42,7 +42,7 @@ void BM_WholeShow(benchmark::State& state) {
     double virtual_seconds = 0, wall = 0, cpu = 0, frames = 0, best = 0;
     for (auto _ : state) {
         host::SessionSettings settings;
-        settings.entry = show_main;
+        settings.entry = program_main;
         settings.key_at = key_time();
         settings.stop_at = key_time() + kStopAfterKey;
         settings.capture_output = true;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "show/show.h"
+#include "platform/platform.h"
 
 namespace host {
 
@@ -30,7 +30,7 @@ double scroller_key_seconds(const emu::Profile&) { return 235.0; }
 constexpr ProgramInfo kScroller{
     .name = "scroller",
     .title = "Scroller",
-    .entry = show_main,
+    .entry = program_main,
     .default_key_seconds = scroller_key_seconds,
     .summary = "the bouncing-letter scroller",
 };

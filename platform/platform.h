@@ -12,6 +12,13 @@
 
 #include <stdint.h>
 
+// --- The program -----------------------------------------------------------------
+// The program's entry, defined once by the program itself. Every runner calls
+// it: the DOS start-up after the static constructors, the host program, the web
+// page and the tools, each on the machine it sets up. Its value is the exit
+// status; the exit handler (pc_atexit) runs after it returns.
+int program_main();
+
 // --- I/O ports ---------------------------------------------------------------
 // A 16-bit output writes the low byte to `port` and the high byte to `port + 1`,
 // as the processor's OUT DX,AX does; VGA index/data pairs are written that way.

@@ -66,7 +66,7 @@ void print_farewell() {
     write_stdout(kBannerThird);
 }
 
-int show_main() {
+int program_main() {
     convert_glyphs();
     pc_atexit(print_farewell);
     mx_set_mode(kMode320x200, kLogicalWidth);

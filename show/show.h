@@ -8,15 +8,16 @@
 #include <stdint.h>
 
 #include "display/mx.h"
+#include "platform/platform.h"
 #include "show/assets/assets.h"
 
 // ---------------------------------------------------------------------------
 // Program flow
 // ---------------------------------------------------------------------------
 
-// The program entry: start-up, the script until a key waits after its last
-// page, shutdown. The banner is printed afterwards by the exit handler.
-int show_main();
+// The show is the program: its program_main (platform/platform.h) runs the
+// start-up, the script until a key waits after its last page, and shutdown.
+// The banner is printed afterwards by the exit handler.
 
 void convert_glyphs();      // allocates the 35 glyph blocks, converts all but glyph 32
 void load_palette_table();  // palette_table into the DAC, colours 0-255

@@ -627,7 +627,7 @@ TEST(EmuScanOut, ShortcutsGiveThePlainScanOutsFramesOfTheShow) {
         m.set_scanout_shortcuts(shortcuts);
         m.set_frame_sink(shortcuts ? &fast_frames : &plain_frames);
         m.stop_at(5 * emu::kPicosecondsPerSecond);
-        run_program(m, runtime, show_main);
+        run_program(m, runtime, program_main);
     }
     ASSERT_GT(fast_frames.hashes.size(), 300u);
     EXPECT_EQ(fast_frames.hashes, plain_frames.hashes);

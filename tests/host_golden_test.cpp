@@ -118,7 +118,7 @@ TEST(HostGolden, RefreshesAtFixedTimesMatchTheirHashes) {
     GoldenSink sink;
     machine.set_frame_sink(&sink);
     machine.stop_at(GoldenSink::seconds_to_ps(kGoldens[std::size(kGoldens) - 1].seconds + 0.1));
-    run_program(machine, runtime, show_main);
+    run_program(machine, runtime, program_main);
     ASSERT_EQ(sink.pictures.size(), std::size(kGoldens));
 
     std::vector<uint64_t> hashes;
@@ -172,7 +172,7 @@ TEST(HostGolden, TheTextScreenAfterTheShowShowsTheBannerAndTheCursorBelowIt) {
     EmuRuntime runtime;
     runtime.capture_output(true);
     machine.press_key_at(0, 0x3920);
-    ProgramResult result = run_program(machine, runtime, show_main);
+    ProgramResult result = run_program(machine, runtime, program_main);
     ASSERT_FALSE(result.stopped);
     CursorLitSink sink(machine.now() + emu::kPicosecondsPerSecond / 2);
     machine.set_frame_sink(&sink);

@@ -137,7 +137,7 @@ TEST(ShowStartupFades, WholeRunWritesTheLoadAndFortyFivePalettes) {
     runtime.capture_output(true);
     machine.set_trace(true);
     machine.press_key(0x1C0D);
-    run_program(machine, runtime, show_main);
+    run_program(machine, runtime, program_main);
     const std::vector<DacWrite> writes = dac_writes(machine.trace());
     ASSERT_EQ(writes.size(), 1u + 45u);
     EXPECT_EQ(writes[0].first, 0);

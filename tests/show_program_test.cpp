@@ -99,7 +99,7 @@ protected:
     }
     void TearDown() override { pc_bind(nullptr, nullptr); }
 
-    ProgramResult run() { return run_program(machine, runtime, show_main); }
+    ProgramResult run() { return run_program(machine, runtime, program_main); }
 
     // What every run that ends must show: the banner after text mode, the key
     // still waiting, and no DAC write after the last fade.
@@ -332,7 +332,7 @@ TEST_F(ShowProgram, FailedLetterAllocationStopsBeforeTheDisplayIsTouched) {
         fresh_runtime.capture_output(true);
         fresh_runtime.fail_allocations_from(failing);
         fresh.set_trace(true);
-        const ProgramResult result = run_program(fresh, fresh_runtime, show_main);
+        const ProgramResult result = run_program(fresh, fresh_runtime, program_main);
         EXPECT_TRUE(result.aborted);
         EXPECT_NE(result.status, 0);
         EXPECT_TRUE(fresh.trace().empty());
@@ -372,7 +372,7 @@ TEST_F(ShowProgram, SlowKeyAtAnyMomentEndsTheShowAfterTheScriptsLastPage) {
         r.capture_output(true);
         m.set_trace(true);
         m.press_key_at(t, kAnyKey);
-        const ProgramResult result = run_program(m, r, show_main);
+        const ProgramResult result = run_program(m, r, program_main);
         EXPECT_FALSE(result.stopped);
         EXPECT_EQ(r.captured_stdout(), kBanner);
         EXPECT_EQ(m.bios_mode(), 0x03);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host/session.h"
-#include "show/show.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ void put_entry(std::FILE* out, uint8_t kind, emu::Picoseconds time) {
 // Runs the show with a key at `key_time` (or none) and its BIOS calls logged.
 std::vector<emu::BiosCall> run(const emu::Profile& profile, emu::Picoseconds key_time, emu::Picoseconds stop) {
     host::SessionSettings settings;
-    settings.entry = show_main;
+    settings.entry = program_main;
     settings.profile = &profile;
     if (key_time > 0) settings.key_at = key_time;
     settings.stop_at = stop;

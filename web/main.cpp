@@ -23,7 +23,7 @@
 #include "host/picture.h"
 #include "host/session.h"
 #include "host/text_screen.h"
-#include "show/show.h"
+#include "platform/platform.h"
 
 // The page's side, in JavaScript. Each hook is optional on Module.
 EM_JS(void, page_draw, (const uint8_t* rgba, int width, int height), {
@@ -237,7 +237,7 @@ EMSCRIPTEN_KEEPALIVE double scroller_virtual_seconds() {
 // and the machine stopped at `stop_at`, when these are not negative.
 EMSCRIPTEN_KEEPALIVE int scroller_run(int profile, int paced, double key_at, double stop_at) {
     host::SessionSettings settings;
-    settings.entry = show_main;
+    settings.entry = program_main;
     settings.profile = profile_at(profile);
     settings.capture_output = true;
     if (key_at >= 0) settings.key_at = host::seconds_to_virtual(key_at);

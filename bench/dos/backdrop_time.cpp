@@ -74,7 +74,7 @@ void report(const char* name, uint32_t ticks) {
 
 }  // namespace
 
-int show_main() {
+int program_main() {
     mx_set_mode(0, 812);
     mx_set_split_screen(136);
     const uint32_t runs = ticks_for(draw_backdrop);

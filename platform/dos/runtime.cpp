@@ -5,8 +5,6 @@
 // millisecond pause; the process exit.
 #include "platform/platform.h"
 
-int show_main();
-
 extern "C" {
 // From the linker script (com.ld).
 extern char __heap_start[];
@@ -157,7 +155,7 @@ extern "C" void dos_main() {
     for (void (**constructor)() = __init_array_start; constructor != __init_array_end; ++constructor) {
         (*constructor)();
     }
-    int status = show_main();
+    int status = program_main();
     if (exit_handler != nullptr) exit_handler();
     dos_exit((uint8_t)status);
 }

@@ -33,7 +33,7 @@ constexpr uint8_t abort_status = 3;
 
 int failures;
 
-// A global with a dynamic initialiser: the start-up must run it before show_main.
+// A global with a dynamic initialiser: the start-up must run it before program_main.
 volatile uint16_t seed = 0x1234;
 uint16_t initialised_at_start = (uint16_t)(seed + 1);
 
@@ -336,7 +336,7 @@ void farewell() { print("FAIL the exit handler ran after pc_abort\n"); }
 
 }  // namespace
 
-int show_main() {
+int program_main() {
     check("static constructors ran before the program", initialised_at_start == 0x1235);
     check("exit handler registered", pc_atexit(farewell) == 0);
     check("a second exit handler is refused", pc_atexit(farewell) != 0);
