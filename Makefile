@@ -5,6 +5,7 @@
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
+DOS_BUILD := build-dos
 ASAN_BUILD := build-asan
 
 HOST_PACKAGES := build-essential cmake pkg-config googletest libgtest-dev libgmock-dev \
@@ -45,7 +46,8 @@ $(WEB_TESTS)/node_modules/.package-lock.json: $(WEB_TESTS)/package-lock.json | w
 
 $(BUILD)/CMakeCache.txt: | deps
 	@echo "== Configuring $(BUILD)/"
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DMX_DOS_BINARY_DIR=$(CURDIR)/$(DOS_BUILD) -DMX_WEB_BINARY_DIR=$(CURDIR)/$(WEB_BUILD)
 
 build: deps $(BUILD)/CMakeCache.txt
 	@echo "== Building $(BUILD)/"
@@ -72,8 +74,8 @@ test-asan: build-asan
 	  ctest --output-on-failure -j $(JOBS) -LE slow
 
 test-dos: dos build
-	@if [ -x tests/dos/e2e.sh ]; then echo "== DOS program in DOSBox"; tests/dos/e2e.sh; \
-	 else echo "== (no DOS end-to-end test yet)"; fi
+	@echo "== DOS program in DOSBox"
+	@tests/dos/e2e.sh
 	@tests/dos/calibration.sh $(BUILD)/tools/pace
 
 test-web: build web web-test-deps
@@ -83,12 +85,17 @@ test-web: build web web-test-deps
 run: build
 	@tools/run-show.sh $(BUILD)
 
+# The DOS programs, with the project's toolchain for clang -m16 and lld.
 dos: dos-deps
-	@if [ -x platform/dos/build.sh ]; then platform/dos/build.sh; \
-	 else echo "== (DOS build not present yet)"; fi
+	@echo "== Building the DOS programs in $(DOS_BUILD)/"
+	cmake -S . -B $(DOS_BUILD) --toolchain cmake/mx-dos-toolchain.cmake
+	cmake --build $(DOS_BUILD) -j $(JOBS)
+	@for program in $(DOS_BUILD)/*.COM; do echo "$$program: $$(stat -c %s $$program) bytes"; done
+	@size=$$(stat -c %s $(DOS_BUILD)/SCROLLER.COM); [ $$size -le 20480 ] || \
+	  echo "note: SCROLLER.COM is $$size bytes, over the goal of 20480"
 
 run-dos: dos
-	platform/dos/run-dosbox.sh
+	platform/dos/run-dosbox.sh $(DOS_BUILD)/SCROLLER.COM
 
 # The web build takes its text-mode font from the Linux build's generator, and
 # its link preview's picture from the Linux program.
@@ -119,4 +126,4 @@ bench: build dos web
 	$(NODE) bench/web_bench.mjs
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-dos $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DOS_BUILD) $(WEB_BUILD)

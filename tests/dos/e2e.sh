@@ -10,7 +10,7 @@
 #   4. KEYCHK.COM > KEY.TXT      tells whether the keystroke is still waiting
 # DOSBox leaves after the last command (-exit, and EXIT), or the time limit ends it.
 #
-# Usage: tests/dos/e2e.sh [BUILD_DIR]   (default: build-dos, made by platform/dos/build.sh)
+# Usage: tests/dos/e2e.sh [BUILD_DIR]   (default: build-dos, made by make dos)
 # Environment: DOS_E2E_TIMEOUT (seconds, default 60), DOS_E2E_KEEP=1 keeps the directory.
 set -uo pipefail
 
@@ -26,7 +26,7 @@ die() {
 
 command -v dosbox >/dev/null || die "dosbox not found (Debian package dosbox; 'make dos' installs it)"
 for program in BCHECK PUTKEY SCROLLER KEYCHK; do
-  [ -f "$build/$program.COM" ] || die "$build/$program.COM is missing: run platform/dos/build.sh (make dos) first"
+  [ -f "$build/$program.COM" ] || die "$build/$program.COM is missing: run make dos first"
 done
 
 work="$(mktemp -d -t scroller-dos-e2e.XXXXXX)"

@@ -24,7 +24,7 @@ fail() {
 }
 command -v dosbox >/dev/null || fail "dosbox not found (Debian package dosbox)"
 for program in PACELOG SCROLLER; do
-  [ -f "$build/$program.COM" ] || fail "$build/$program.COM is missing: run platform/dos/build.sh first"
+  [ -f "$build/$program.COM" ] || fail "$build/$program.COM is missing: run make dos first"
 done
 
 work="$(mktemp -d -t scroller-pace.XXXXXX)"

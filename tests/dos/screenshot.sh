@@ -24,7 +24,7 @@ fail() {
 for tool in dosbox xvfb-run xdotool; do
   command -v "$tool" >/dev/null || fail "$tool not found (Debian packages dosbox, xvfb, xdotool)"
 done
-[ -f "$build/SCROLLER.COM" ] || fail "$build/SCROLLER.COM is missing: run platform/dos/build.sh first"
+[ -f "$build/SCROLLER.COM" ] || fail "$build/SCROLLER.COM is missing: run make dos first"
 
 work="$(mktemp -d -t scroller-dos-shot.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
