@@ -36,7 +36,8 @@ configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/mxConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/mxConfig.cmake
                               INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/mx
                               PATH_VARS CMAKE_INSTALL_DATADIR)
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/mxConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/mxConfigVersion.cmake COMPATIBILITY SameMajorVersion
+                                 ARCH_INDEPENDENT)  # one package for Linux, 16-bit DOS and WebAssembly
 install(FILES ${PROJECT_BINARY_DIR}/mxConfig.cmake ${PROJECT_BINARY_DIR}/mxConfigVersion.cmake
               ${PROJECT_SOURCE_DIR}/cmake/MxProgram.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/mx)
