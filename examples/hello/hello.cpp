@@ -1,7 +1,7 @@
 // hello: a program of its own on mx. A ringed ball bounces over the screen in
 // 320x200 (mode 0), drawn on the hidden one of two pages and shown by a page
-// flip each frame, its rings cycling through the palette; a key ends it, and
-// back in text mode it prints one line.
+// flip each frame, its rings cycling through the palette; a key ends it after
+// the frame under way, and back in text mode it prints one line.
 #include <stdint.h>
 
 #include "display/mx.h"
@@ -85,7 +85,7 @@ int program_main() {
     mx_set_double_buffer(kScreenHeight);
     int16_t x = 40, y = 30, step_x = 2, step_y = 1;
     uint32_t frames = 0;
-    while (!pc_bios_key_waiting()) {
+    do {
         mx_put_bitmap(x, y, mx_state.hidden_page_offset, reinterpret_cast<const PlanarBitmap*>(&planar));
         mx_page_flip(0, 0);
         mx_rotate_raw_palette(rings, 0, kRings);
@@ -95,10 +95,10 @@ int program_main() {
         if (y + step_y < 0 || y + step_y > kScreenHeight - kSize) step_y = -step_y;
         x += step_x;
         y += step_y;
-    }
+    } while (!pc_bios_key_waiting());  // the key stays in the buffer
     mx_text_mode();
-    write_text("Hello from mx: ");
+    write_text("Hello from mx: frames shown: ");
     write_number(frames);
-    write_text(" frames, and back in text mode.\n");
+    write_text(".\n");
     return 0;
 }

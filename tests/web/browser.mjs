@@ -1,5 +1,5 @@
 // Debian's Chromium, headless, driven by puppeteer-core, on the page served
-// from the web build's folder. SCROLLER_BROWSER=firefox takes Debian's
+// from the web build's folder (the show's, or the one given). SCROLLER_BROWSER=firefox takes Debian's
 // Firefox ESR instead (through WebDriver BiDi), for trying the page by hand
 // or with the visitor tests.
 import fs from 'node:fs';
@@ -30,9 +30,9 @@ function launch(profile) {
   });
 }
 
-export async function openBrowser() {
+export async function openBrowser(folder = pageDir) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'scroller-chromium-'));
-  const { server, url } = await serve(pageDir);
+  const { server, url } = await serve(folder);
   const browser = await launch(profile);
   return {
     browser,
