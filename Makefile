@@ -20,7 +20,7 @@ WEB_TESTS := tests/web
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 NODE := node --no-experimental-fetch
 
-.PHONY: all deps dos-deps web-deps web-test-deps web-native-tools build build-asan test test-host test-asan test-dos test-web \
+.PHONY: all deps dos-deps web-deps web-test-deps web-native-tools build build-asan test test-host test-asan test-dos test-web test-package \
         run dos run-dos web run-web bench clean
 
 all: build
@@ -61,7 +61,7 @@ build-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	@echo "== Building $(ASAN_BUILD)/"
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_tests
 
-test: test-host test-asan test-dos test-web
+test: test-host test-asan test-dos test-web test-package
 	@echo "== All tests passed"
 
 test-host: build
@@ -77,10 +77,18 @@ test-dos: dos build
 	@echo "== DOS program in DOSBox"
 	@tests/dos/e2e.sh
 	@tests/dos/calibration.sh $(BUILD)/tools/pace
+	@echo "== examples/hello in DOSBox"
+	@tests/dos/program.sh $(DOS_BUILD)/HELLO.COM '^Hello from mx: frames shown: [0-9]+\.'
 
 test-web: build web web-test-deps
 	@echo "== The web page: golden refreshes under Node, the page in headless Chromium"
 	$(NODE) --test $(WEB_TESTS)/
+
+# A project of its own against the installed package: demo, DEMO.COM and its
+# page built and played (the package and the project stay in build/package-check).
+test-package: build dos web web-test-deps
+	@echo "== A project of its own on the installed package"
+	@tests/package/outside.sh $(BUILD)
 
 run: build
 	@tools/run-show.sh $(BUILD)

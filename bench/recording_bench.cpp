@@ -72,7 +72,7 @@ void BM_RecordWholeShow(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         {
             QuietStdout quiet;
-            status = host::scroller_main({"--record", target.string()});
+            status = host::runner_main({"--record", target.string()});
         }
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         processor += processor_seconds() - processor_start;

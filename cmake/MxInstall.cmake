@@ -4,7 +4,7 @@
 #   lib/         the Linux libraries; lib/mx/dos and lib/mx/web those of the
 #                DOS and web builds
 #   lib/cmake/mx the package configuration, mx_add_program, the targets of each build
-#   share/mx/    the runner's main, the DOS toolchain and linker script, the
+#   share/mx/    the runner's main and program description, the DOS toolchain and linker script, the
 #                web runner's entry and page template
 # The Linux build's install also builds and installs its DOS and web builds
 # (when their tools are there), so that one install gives all three.
@@ -27,8 +27,9 @@ foreach(dir display platform emu host)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${dir}
           FILES_MATCHING PATTERN "*.h")
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/host/runner_main.cpp.in ${PROJECT_SOURCE_DIR}/cmake/mx-dos-toolchain.cmake
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/mx)
+install(FILES ${PROJECT_SOURCE_DIR}/host/main.cpp ${PROJECT_SOURCE_DIR}/host/program_info.cpp.in
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mx/runner)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/mx-dos-toolchain.cmake DESTINATION ${CMAKE_INSTALL_DATADIR}/mx)
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/platform/dos/run-dosbox.sh ${PROJECT_SOURCE_DIR}/platform/dos/dosbox-conf.sh
         DESTINATION ${CMAKE_INSTALL_DATADIR}/mx/dos)
 include(CMakePackageConfigHelpers)

@@ -1,5 +1,5 @@
 # mx_add_program(NAME [SOURCES file...] [LIBRARIES target...] [TITLE "text"]
-#                [HEADLESS_KEY_AT seconds])
+#                [SUMMARY "text"] [HEADLESS_KEY_AT seconds])
 #
 # A program on mx: SOURCES define its program_main (platform/platform.h) and
 # use display/mx.h. One call gives each kind of build its target:
@@ -12,11 +12,13 @@
 #             another speed; the default, fixed 8000, is the runner's default machine)
 #   NAME_web  the folder NAME_web/: index.html, its script and style, the
 #             module (NAME.js, NAME.wasm)
-# TITLE names the program in the runner's help and messages, its window and its
-# page (default: NAME); PAGE_TITLE, PAGE_DESCRIPTION, PAGE_ABOUT_FILE and
+# NAME is also the command's name and the first word of the runner's messages;
+# TITLE titles the window and the page (default: NAME); PAGE_TITLE, PAGE_DESCRIPTION, PAGE_ABOUT_FILE and
 # PAGE_ICON_FILE set in the calling directory give the page other words
-# (web/page.cmake). HEADLESS_KEY_AT: a headless run presses the space bar at
-# this many seconds unless --key-at says otherwise (default: no key).
+# (web/page.cmake). SUMMARY: what --help says the program is, after "Plays "
+# (default: TITLE). HEADLESS_KEY_AT: a headless run presses the space bar at
+# this many seconds unless --key-at says otherwise (default: no key; a run then
+# ends with the program or at --length).
 # LIBRARIES: the program's own libraries, built for each kind of build.
 #
 # The DOS and web targets configure the same project again in a build folder of
@@ -97,17 +99,27 @@ function(mx__dos_name name out)
   set(${out} ${upper} PARENT_SCOPE)
 endfunction()
 
+# Text as it may stand in a C++ string literal.
+function(mx__c_string out text)
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
 function(mx__add_host name)
-  # The program's main: the runner, named and titled for the program.
-  set(main ${CMAKE_CURRENT_BINARY_DIR}/${name}_runner_main.cpp)
+  # The runner's main, and what the runner knows of the program: its name,
+  # title, summary, entry and headless key.
+  set(info ${CMAKE_CURRENT_BINARY_DIR}/${name}_program_info.cpp)
   set(MX_NAME ${name})
-  set(MX_TITLE "${ARG_TITLE}")
+  mx__c_string(MX_TITLE "${ARG_TITLE}")
+  mx__c_string(MX_SUMMARY "${ARG_SUMMARY}")
   set(MX_HEADLESS_KEY_AT "${ARG_HEADLESS_KEY_AT}")
   if(MX_HEADLESS_KEY_AT STREQUAL "")
     set(MX_HEADLESS_KEY_AT -1)
   endif()
-  configure_file(${MX_RUNNER_MAIN_TEMPLATE} ${main} @ONLY)
-  add_executable(${name} ${ARG_SOURCES} ${main})
+  configure_file(${MX_PROGRAM_INFO_TEMPLATE} ${info} @ONLY)
+  add_executable(${name} ${ARG_SOURCES} ${MX_RUNNER_MAIN_SOURCE} ${info})
+  set_target_properties(${name} PROPERTIES MX_PROGRAM_INFO_SOURCE ${info})
   target_link_libraries(${name} PRIVATE mx::runner ${ARG_LIBRARIES} mx::mx)
   target_compile_features(${name} PRIVATE cxx_std_20)
 
@@ -180,12 +192,15 @@ function(mx__add_web name)
 endfunction()
 
 function(mx_add_program name)
-  cmake_parse_arguments(ARG "" "TITLE;HEADLESS_KEY_AT" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "TITLE;SUMMARY;HEADLESS_KEY_AT" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT ARG_SOURCES AND NOT ARG_LIBRARIES)
     message(FATAL_ERROR "mx_add_program(${name}): no SOURCES")
   endif()
   if(NOT ARG_TITLE)
     set(ARG_TITLE ${name})
+  endif()
+  if(NOT ARG_SUMMARY)
+    set(ARG_SUMMARY "${ARG_TITLE}")
   endif()
   if(MX_PLATFORM STREQUAL "dos")
     mx__add_dos(${name})

@@ -85,7 +85,7 @@ private:
     }
 
     void print_progress() {
-        std::fprintf(stderr, "\r%s: recording %s: %.1f s of the show, %llu refreshes ", program_info().name,
+        std::fprintf(stderr, "\r%s: recording %s: %.1f s of virtual time, %llu refreshes ", program_info().name,
                      options_.record_path.c_str(), virtual_to_seconds(last_time_), recorded_);
         std::fflush(stderr);
     }
@@ -213,7 +213,7 @@ int finish_outputs(const Options& options, Session& session, Recorder* recorder,
             if (interrupted) {
                 say("no screenshot: interrupted at %.1f s, before %.3f s", now, *options.screenshot_at);
             } else {
-                say("no screenshot: the show ended at %.3f s, before %.3f s", now, *options.screenshot_at);
+                say("no screenshot: the program ended at %.3f s, before %.3f s", now, *options.screenshot_at);
             }
             return 1;
         }
@@ -254,7 +254,7 @@ int run_headless_caught(const Options& options, StopOnSignal& stop_on_signal) {
     const int interrupted = StopOnSignal::caught();
     if (sink) sink->end_progress();
     if (hold_output) release_held_output(session.runtime());
-    if (interrupted) say("interrupted at %.1f s of the show", virtual_to_seconds(session.machine().now()));
+    if (interrupted) say("interrupted at %.1f s of virtual time", virtual_to_seconds(session.machine().now()));
 
     int status = finish_trace(trace.get(), Session::exit_status(result));
     status = finish_outputs(options, session, recorder.get(), sink ? &*sink : nullptr, status, interrupted);

@@ -1,5 +1,7 @@
 #include "host/matroska.h"
 
+#include "host/program_info.h"
+
 namespace host {
 
 namespace {
@@ -84,8 +86,8 @@ std::vector<uint8_t> MatroskaStream::header() const {
 
     Bytes info;
     put_uint(info, kTimestampScale, kTickNanoseconds);
-    put_string(info, kMuxingApp, "scroller");
-    put_string(info, kWritingApp, "scroller");
+    put_string(info, kMuxingApp, "mx");
+    put_string(info, kWritingApp, program_info().name);
 
     Bytes video;
     put_uint(video, kPixelWidth, static_cast<uint64_t>(width_));

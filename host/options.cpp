@@ -106,7 +106,7 @@ std::string record_help() {
         formats += all[i].help;
     }
     return "record every refresh (implies --headless): " + formats +
-           "; it goes on three seconds after the show, on the text screen with the banner";
+           "; it goes on three seconds after the program has ended, on the screen it leaves";
 }
 
 std::string machine_help() {
@@ -122,31 +122,17 @@ std::string number(double value) {
     return s.str();
 }
 
-// When a headless run presses its key: on the default machine, and on the
-// machines where that differs ("235 s; 478 s on 386sx").
-std::string key_times() {
-    const auto key_on = [](const emu::Profile& profile) { return program_info().default_key_seconds(profile); };
-    const double usual = key_on(emu::default_profile());
-    std::string text = number(usual) + " s";
-    std::string others;
-    for (const emu::Profile& p : emu::machine_profiles()) {
-        if (key_on(p) == usual) continue;
-        others.append(others.empty() ? "; " : ", ").append(number(key_on(p))).append(" s on ").append(p.name);
-    }
-    return text + others;
-}
-
 // Every option, in the order --help lists them. A new option is one entry here.
 std::vector<OptionSpec> option_table() {
+    const double key_seconds = program_info().headless_key_seconds;
+    const std::string key = key_seconds < 0 ? "no key is pressed unless --key-at says when"
+                                            : "a key is pressed at " + number(key_seconds) + " s";
     return {
-        {"--headless", "", "",
-         "run without a window, as fast as the host allows; a key is pressed inside the last page (at " +
-             key_times() + ") so the script plays once through",
-         &Options::headless},
+        {"--headless", "", "", "run without a window, as fast as the host allows; " + key, &Options::headless},
         {"--record", "", "FILE", record_help(), record_value},
         {"--screenshot", "", "FILE.png --at SECONDS",
-         "save the refresh on screen at that virtual time (implies --headless); after the show, the 720x400 "
-         "text screen",
+         "save the refresh on screen at that virtual time (implies --headless); after the program has "
+         "ended, the 720x400 text screen",
          screenshot_value},
         {"--at", "", "SECONDS", "", &Options::screenshot_at},
         {"--inspector", "", "",
@@ -163,11 +149,11 @@ std::vector<OptionSpec> option_table() {
          "fields",
          trace_value},
         {"--scanlines", "", "",
-         "images keep every scan line (320x400 in the show's mode) instead of one per pixel row (320x200)",
+         "images keep every scan line (320x400 in a 320x200 mode) instead of one per pixel row (320x200)",
          &Options::scanlines},
         {"--key-at", "", "SECONDS", "press a key at that virtual time instead", &Options::key_at},
         {"--length", "", "SECONDS",
-         "stop the machine after that much virtual time (the banner is still printed)", &Options::length},
+         "stop the machine after that much virtual time (the program's exit handler still runs)", &Options::length},
         {"--stats", "", "",
          "print on stderr the refreshes scanned out (or, headless without --record or --screenshot, only "
          "counted: no pictures are made), virtual and wall seconds",
@@ -318,8 +304,10 @@ const emu::Profile& chosen_profile(const Options& options) {
     return profile ? *profile : emu::default_profile();
 }
 
-double default_key_seconds(const Options& options) {
-    return program_info().default_key_seconds(chosen_profile(options));
+std::optional<double> default_key_seconds() {
+    const double seconds = program_info().headless_key_seconds;
+    if (seconds < 0) return std::nullopt;
+    return seconds;
 }
 
 SessionSettings session_settings(const Options& options, bool press_default_key) {
@@ -328,8 +316,8 @@ SessionSettings session_settings(const Options& options, bool press_default_key)
     settings.profile = &chosen_profile(options);
     if (options.key_at) {
         settings.key_at = seconds_to_virtual(*options.key_at);
-    } else if (press_default_key) {
-        settings.key_at = seconds_to_virtual(default_key_seconds(options));
+    } else if (press_default_key && default_key_seconds()) {
+        settings.key_at = seconds_to_virtual(*default_key_seconds());
     }
     if (options.length) settings.stop_at = seconds_to_virtual(*options.length);
     return settings;
@@ -346,10 +334,10 @@ std::string help_text() {
         s << line << "\n";
     }
     s << "\n"
-         "In the window, any key ends the show after the script's run in progress; the\n"
-         "text screen with the banner then stays until another key or the window's close.\n"
-         "Alt+Enter toggles full screen, Ctrl+F5 saves a PNG screenshot in the current\n"
-         "folder; closing the window ends the show at once.\n"
+         "In the window, keys go to the program; once it has ended, the screen it leaves\n"
+         "stays until another key or the window's close. Alt+Enter toggles full screen,\n"
+         "Ctrl+F5 saves a PNG screenshot in the current folder; closing the window ends\n"
+         "the program at once.\n"
          "\n"
          "Options:\n";
     for (const OptionSpec& option : option_table()) {
@@ -361,12 +349,12 @@ std::string help_text() {
          "with at most one point, and perhaps an exponent (2.5, 1e3).\n"
          "\n"
          "Ctrl+C, a TERM signal or a closed terminal (HUP) during a headless run ends the\n"
-         "show at once; a recording keeps what it holds so far. A failed write ends a\n"
+         "program at once; a recording keeps what it holds so far. A failed write ends a\n"
          "recording: a video or GIF is then not kept at all, while a folder keeps the\n"
          "pictures written before the failure (the message says how many). A failed\n"
-         "write of standard output (a full disk, a reader gone) loses only the banner.\n"
+         "write of standard output (a full disk, a reader gone) loses only that output.\n"
          "\n"
-         "Exit status: 0 when the show ran, 1 on a run-time failure (no display, a failed\n"
+         "Exit status: 0 when the program ran, 1 on a run-time failure (no display, a failed\n"
          "write, also of standard output), 2 on a bad command line, 128 plus the signal's\n"
          "number when a signal ended it (130 for Ctrl+C, 129 for HUP, 143 for TERM).\n";
     return s.str();

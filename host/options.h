@@ -43,9 +43,9 @@ std::string help_text();
 // The machine the options choose.
 const emu::Profile& chosen_profile(const Options& options);
 
-// When a headless run on the chosen machine presses its key unless --key-at
-// says otherwise.
-double default_key_seconds(const Options& options);
+// When a headless run presses its key unless --key-at says otherwise (the
+// program's setting); none: it presses no key.
+std::optional<double> default_key_seconds();
 
 // The session the options ask for: the machine, the key (--key-at, or the
 // default time when `press_default_key`) and the time limit (--length).

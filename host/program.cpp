@@ -55,13 +55,13 @@ int run(const std::vector<std::string>& args, const char*& lost) {
 
 }  // namespace
 
-int scroller_main(const std::vector<std::string>& args) {
+int runner_main(const std::vector<std::string>& args) {
     // A reader of standard output that goes away (`scroller | head`) makes a
     // write fail (EPIPE) instead of ending the program: a recording is then
     // still finished and kept.
     signal(SIGPIPE, SIG_IGN);
     remove_temp_files_on_fatal_signals();
-    const char* lost = "the banner is lost";
+    const char* lost = "the program's output is lost";
     int status = run(args, lost);
     return check_stdout(status, lost);
 }

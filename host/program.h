@@ -1,5 +1,5 @@
-// The scroller program as a function, so its command-line handling can be
-// exercised without a process.
+// The runner as a function, so its command-line handling can be exercised
+// without a process: it plays the program of program_info().
 #pragma once
 
 #include <string>
@@ -7,8 +7,8 @@
 
 namespace host {
 
-// args excludes the program name; returns the exit status: 0 after the show,
+// args excludes the program name; returns the exit status: 0 after the program,
 // 1 on a run-time failure (no display, a failed write), 2 on a bad command line.
-int scroller_main(const std::vector<std::string>& args);
+int runner_main(const std::vector<std::string>& args);
 
 }  // namespace host

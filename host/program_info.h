@@ -1,28 +1,26 @@
-// What the host program knows of the program it runs on the emulated PC: its
-// name (the command's, and the first word of every message), its window's
-// title, its entry, and when a headless run presses its key. Everything the
-// host says about the show comes from here.
+// What the runner knows of the program it runs on the emulated PC: its name
+// (the command's, and the first word of every message), its window's title,
+// its entry, what --help says it is, and when a headless run presses its key.
+// mx_add_program writes program_info() for each program (program_info.cpp.in):
+// everything the runner says about the program comes from there.
 #pragma once
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "emu/machine.h"
-
 namespace host {
 
 struct ProgramInfo {
-    const char* name;   // "scroller"
-    const char* title;  // the window's title
-    int (*entry)();     // the program's entry, run on the emulated PC
-    // When a headless run presses its key unless --key-at says otherwise, in
-    // virtual seconds, on the machine `profile`.
-    double (*default_key_seconds)(const emu::Profile& profile);
-    // A line of --help after "Plays " describing the program.
-    const char* summary;
+    const char* name;     // "scroller"
+    const char* title;    // the window's title
+    int (*entry)();       // the program's entry, run on the emulated PC
+    const char* summary;  // what --help says the program is, after "Plays "
+    // When a headless run presses its key (the space bar) unless --key-at
+    // says otherwise, in virtual seconds; negative: no key.
+    double headless_key_seconds;
 };
 
-// The program this host runs.
+// The program this runner runs (defined by the program's generated source).
 const ProgramInfo& program_info();
 
 // One line on stderr: "<name>: " and the formatted text, then a line feed.

@@ -261,7 +261,7 @@ TEST_P(HostEndingSlow, EndsWithItsStatusAMessageAndWholeFiles) {
             // The banner could not be written: one line says so.
             EXPECT_EQ(status, 1) << said_;
             EXPECT_NE(said_.find("scroller: standard output: "), std::string::npos) << said_;
-            EXPECT_NE(said_.find("the banner is lost\n"), std::string::npos) << said_;
+            EXPECT_NE(said_.find("the program's output is lost\n"), std::string::npos) << said_;
         } else {
             // Nothing is written after the banner: the reader took it all.
             EXPECT_EQ(status, 0) << said_;

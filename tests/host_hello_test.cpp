@@ -1,8 +1,8 @@
 // examples/hello, a program of its own built with mx_add_program, run by the
 // runner as a user runs it: its line after the key it is given, and its
 // refreshes at fixed times compared by hash (FNV-1a 64 of width, height and
-// RGB bytes of the screenshot). A failing hash leaves the screenshots in the
-// test's temporary folder's place: HELLO_KEEP_SHOTS=DIR copies them to DIR.
+// RGB bytes of the screenshot). HELLO_KEEP_SHOTS=DIR keeps a screenshot whose
+// hash fails in DIR, to be looked at before a new hash goes in.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 #include "tests/support/read_file.h"
 #include "tests/support/read_png.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ uint64_t fnv1a(const host_test::DecodedPng& picture) {
 }
 
 TEST(HostHello, PrintsItsLineAfterTheKeyItIsGiven) {
-    host_test::TempDir dir("hello-line");
+    host_test::TempFolder dir;
     // 2 s at the mode's 70.086 Hz: 140 refreshes, and the frame under way.
     ASSERT_EQ(run_hello("--headless --key-at 2", dir.path()), 0);
     EXPECT_EQ(host_test::read_file(dir.path() / "out.txt"), "Hello from mx: frames shown: 141.\n");
@@ -49,7 +49,7 @@ TEST(HostHello, PrintsItsLineAfterTheKeyItIsGiven) {
 }
 
 TEST(HostHello, WithoutAKeyRunsToTheLengthAndPrintsNothing) {
-    host_test::TempDir dir("hello-length");
+    host_test::TempFolder dir;
     ASSERT_EQ(run_hello("--headless --length 3", dir.path()), 0);
     EXPECT_EQ(host_test::read_file(dir.path() / "out.txt"), "");
 }
@@ -60,19 +60,20 @@ struct Refresh {
     uint64_t hash;
 };
 
-// Just after the first flip (the ball at its start, rings unturned), as it
-// bounces off the right edge, and after the key: the text screen with the line.
+// The first frames (the ball near its start, top left), the ball just off the
+// bottom edge near the bottom right corner, and after the key: the text screen
+// with the line.
 const Refresh kRefreshes[] = {
-    {"first-frame", "0.05", 0},
-    {"bounce-off-the-right-edge", "2.0", 0},
-    {"text-screen-with-the-line", "3.5", 0},
+    {"first-frames", "0.05", 0x40a55caed7df4566ULL},
+    {"near-the-bottom-right-corner", "2.0", 0x0a727733a2e70d9aULL},
+    {"text-screen-with-the-line", "3.5", 0xb6570486e55a142eULL},
 };
 
 class HostHelloRefreshes : public testing::TestWithParam<Refresh> {};
 
 TEST_P(HostHelloRefreshes, MatchItsHash) {
     const Refresh& refresh = GetParam();
-    host_test::TempDir dir("hello-refresh");
+    host_test::TempFolder dir;
     const fs::path shot = dir.path() / (std::string(refresh.name) + ".png");
     ASSERT_EQ(run_hello(std::string("--headless --key-at 3 --length 4 --screenshot ") + shot.string() + " --at " +
                             refresh.at,

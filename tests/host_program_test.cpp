@@ -40,7 +40,7 @@ struct ProgramRun {
 ProgramRun run(const std::vector<std::string>& args) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    int status = host::scroller_main(args);
+    int status = host::runner_main(args);
     std::fflush(stdout);
     ProgramRun r{status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
     return r;
@@ -170,7 +170,8 @@ TEST(HostProgram, HeadlessPlaysTheScriptOnceAndEnds) {
     ProgramRun r = run({"--headless", "--stats"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("ZOREZEZI RUZUZ ORID"), std::string::npos) << r.out;
-    double key = host::default_key_seconds(host::Options{});
+    ASSERT_TRUE(host::default_key_seconds());
+    double key = *host::default_key_seconds();
     EXPECT_GT(stats_of(r.err).virtual_seconds, key) << r.err;
     EXPECT_LT(stats_of(r.err).virtual_seconds, key + 10.0) << r.err;
 }
