@@ -86,8 +86,11 @@ test-web: build web web-test-deps
 
 # A project of its own against the installed package: demo, DEMO.COM and its
 # page built and played (the package and the project stay in build/package-check).
+# (Configured again first: the build may have been configured before the DOS
+# and web tools were installed, and its install builds those too.)
 test-package: build dos web web-test-deps
 	@echo "== A project of its own on the installed package"
+	@cmake -S . -B $(BUILD) >/dev/null
 	@tests/package/outside.sh $(BUILD)
 
 run: build
@@ -96,7 +99,7 @@ run: build
 # The DOS programs, with the project's toolchain for clang -m16 and lld.
 dos: dos-deps
 	@echo "== Building the DOS programs in $(DOS_BUILD)/"
-	cmake -S . -B $(DOS_BUILD) --toolchain cmake/mx-dos-toolchain.cmake
+	cmake -S . -B $(DOS_BUILD) --toolchain $(CURDIR)/cmake/mx-dos-toolchain.cmake
 	cmake --build $(DOS_BUILD) -j $(JOBS)
 	@for program in $(DOS_BUILD)/*.COM; do echo "$$program: $$(stat -c %s $$program) bytes"; done
 	@size=$$(stat -c %s $(DOS_BUILD)/SCROLLER.COM); [ $$size -le 20480 ] || \

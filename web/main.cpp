@@ -1,15 +1,17 @@
-// The show in a web page: the emulated PC, the display layer and the show,
-// compiled to WebAssembly, with the page's script (page/scroller-page.js) around it.
+// A program in a web page: the emulated PC, the display layer and the program
+// (its program_main), compiled to WebAssembly, with the page's script
+// (page/page.js) around it. mx_add_program compiles this entry into each
+// program's module.
 //
-// The show runs as it does in the window: inside scroller_run, the machine
+// The program runs as it does in the window: inside scroller_run, the machine
 // hands each finished refresh to PageSink::on_frame, which waits until the
 // refresh is due at the adapter's own rate and draws it. The wait returns to
 // the browser (emscripten_sleep, made possible by Asyncify), which meanwhile
 // draws, takes keys and runs the page; calls from the page (a key, another
 // machine profile) reach the machine between two refreshes.
 //
-// The same entry plays the show unpaced for Node: the golden refreshes test and
-// the benchmark.
+// The same entry plays the program unpaced for Node: the golden refreshes test
+// and the benchmark.
 #include <emscripten.h>
 
 #include <chrono>
