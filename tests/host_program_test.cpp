@@ -190,7 +190,8 @@ TEST(HostProgram, TheDefaultKeyFallsInsideTheLastPageOnEveryMachine) {
         SCOPED_TRACE(profile.name);
         host::Options options;
         options.machine = profile.name;
-        const double key = host::default_key_seconds(options);
+        ASSERT_TRUE(host::default_key_seconds());
+        const double key = *host::default_key_seconds();
         host::SessionSettings settings = host::session_settings(options, false);
         settings.stop_at = host::seconds_to_virtual(key + 30.0);
         settings.capture_output = true;
