@@ -1,0 +1,185 @@
+// palette: a plasma that flows without drawing a pixel, fading in and out.
+//
+// What it shows
+// - Colour cycling: the picture is drawn once. Every frame after that only the
+//   DAC's colours move: mx_rotate_palette turns a block of colours by one step
+//   (direction 0 moves each colour to the next index, 1 to the one before), and
+//   mx_put_palette writes the block back. The plasma flows one way, then back.
+// - The same on bare red-green-blue triples: mx_rotate_raw_palette and
+//   mx_put_raw_palette drive the two striped borders.
+// - Fades: mx_put_darkened_palette writes a block darkened by a level (255 is
+//   the block itself, 192 and below black) without changing the block, so the
+//   picture fades in from black. For the fade out, mx_get_palette reads back
+//   what the DAC holds, and mx_darken_palette makes each darker copy; it returns
+//   0 once the copy is all black, which ends the fade.
+// - mx_put_palette_at writes a block at an index of one's choosing (the title's
+//   glow is made at index 0 and shown at 224); mx_set_colour sets one colour at
+//   once; mx_get_raw_palette saves the whole DAC and mx_put_raw_palette brings
+//   it back after a flash of the photographic negative.
+// - Palette writes wait for a vertical retrace, one refresh each: the plasma
+//   and the borders take turns, one write a refresh, to keep the full rate.
+#include <stdint.h>
+
+#include "display/mx.h"
+#include "examples/common/kit.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int16_t screen_width = 320;
+constexpr int plasma_colours = 128;
+constexpr uint8_t plasma_first = 32;        // 32-159: the plasma
+constexpr int stripe_colours = 64;
+constexpr uint8_t stripe_first = 160;       // 160-223: the borders
+constexpr int glow_colours = 16;
+constexpr uint8_t glow_first = 224;         // 224-239: the title, letter by letter
+constexpr uint8_t caption = 240, shadow = 241;
+constexpr int refresh_rate = 70;
+constexpr int16_t fade_black = 192;         // the darkening level that gives black
+constexpr int16_t fade_full = 255;          // ... and the one that leaves colours as they are
+
+PaletteBlock plasma, glow, scene, dim;
+uint8_t stripes[3 * stripe_colours];
+uint8_t dac[3 * 256], negative[3 * 256];
+
+// A closed loop of colours, so that the rotation never shows a seam: from
+// night blue through violet and rose to gold, and the same way back, each
+// step blended between two key colours.
+void make_colours() {
+    static const uint8_t keys[8][3] = {{3, 5, 18},   {18, 8, 36},  {42, 12, 42}, {60, 28, 24},
+                                       {63, 52, 22}, {60, 28, 24}, {42, 12, 42}, {18, 8, 36}};
+    constexpr int steps = plasma_colours / 8;
+    plasma.first = plasma_first;
+    plasma.count = plasma_colours;
+    for (int i = 0; i < plasma_colours; ++i) {
+        const uint8_t* from = keys[i / steps];
+        const uint8_t* to = keys[(i / steps + 1) % 8];
+        const int t = i % steps;
+        for (int c = 0; c < 3; ++c) {
+            plasma.colours[3 * i + c] = static_cast<uint8_t>((from[c] * (steps - t) + to[c] * t) / steps);
+        }
+    }
+    for (int i = 0; i < stripe_colours; ++i) {       // one bright dash per 16 colours
+        const int bright = i % 16 < 4 ? 63 : 12 + (i % 16) * 2;
+        stripes[3 * i] = static_cast<uint8_t>(bright);
+        stripes[3 * i + 1] = static_cast<uint8_t>(bright * 3 / 4);
+        stripes[3 * i + 2] = static_cast<uint8_t>(bright / 3);
+    }
+    glow.first = 0;                                   // placed later with mx_put_palette_at
+    glow.count = glow_colours;
+    for (int i = 0; i < glow_colours; ++i) {
+        glow.colours[3 * i] = 63;
+        glow.colours[3 * i + 1] = static_cast<uint8_t>(40 + i);
+        glow.colours[3 * i + 2] = static_cast<uint8_t>(10 + i * 3);
+    }
+}
+
+// The picture, drawn once: the plasma is a sum of four waves, its value picking
+// one of the 128 cycling colours; the borders count across the screen.
+void draw_picture() {
+    for (int16_t y = 24; y < 176; ++y) {
+        for (int16_t x = 0; x < screen_width; ++x) {
+            const int v = kit::sine(static_cast<uint8_t>(x * 2)) + kit::sine(static_cast<uint8_t>(y * 3)) +
+                          kit::sine(static_cast<uint8_t>((x + y) * 3 / 2)) +
+                          kit::sine(static_cast<uint8_t>(kit::sine(static_cast<uint8_t>(y * 2)) / 2 + x * 3));
+            mx_put_pixel(x, y, 0, static_cast<uint8_t>(plasma_first + (v + 508) * plasma_colours / 1017));
+        }
+    }
+    for (int16_t x = 0; x < screen_width; ++x) {
+        const uint8_t across = static_cast<uint8_t>(stripe_first + x * stripe_colours / screen_width);
+        const uint8_t back = static_cast<uint8_t>(stripe_first + stripe_colours - 1 - x * stripe_colours / screen_width);
+        kit::fill_rect(x, 18, 1, 4, 0, across);
+        kit::fill_rect(x, 178, 1, 4, 0, back);
+    }
+    const char* title = "COLOUR CYCLING";
+    int16_t x = (screen_width - kit::text_width(title, 2)) / 2;
+    for (int i = 0; title[i] != 0; ++i) {
+        const char letter[2] = {title[i], 0};
+        kit::draw_text(static_cast<int16_t>(x + 2), 4, 0, letter, shadow, 2);
+        x = kit::draw_text(x, 2, 0, letter, static_cast<uint8_t>(glow_first + i), 2);
+    }
+    const char* words = "ROTATE, DARKEN AND PUT: NOT ONE PIXEL REDRAWN";
+    kit::draw_text(static_cast<int16_t>((screen_width - kit::text_width(words, 1)) / 2), 188, 0, words, caption, 1);
+}
+
+// One refresh of cycling: the plasma and the borders take turns.
+void cycle(uint32_t frame, uint16_t direction) {
+    if (frame % 2 == 0) {
+        mx_rotate_palette(&plasma, direction);
+        mx_put_palette(&plasma);
+    } else {
+        mx_rotate_raw_palette(stripes, 1, stripe_colours);
+        mx_put_raw_palette(stripes, stripe_colours, stripe_first);
+    }
+    if (frame % 8 == 0) mx_rotate_palette(&glow, 0);   // the title's glow moves slower
+}
+
+// Scene: every colour the picture uses, from index 1, as one block to fade.
+void gather_scene() {
+    scene.first = 1;
+    scene.count = 255;
+    for (int i = 0; i < 3 * 255; ++i) scene.colours[i] = 0;
+    for (int i = 0; i < 3 * plasma_colours; ++i) scene.colours[3 * (plasma_first - 1) + i] = plasma.colours[i];
+    for (int i = 0; i < 3 * stripe_colours; ++i) scene.colours[3 * (stripe_first - 1) + i] = stripes[i];
+    for (int i = 0; i < 3 * glow_colours; ++i) scene.colours[3 * (glow_first - 1) + i] = glow.colours[i];
+    scene.colours[3 * (caption - 1)] = 50, scene.colours[3 * (caption - 1) + 1] = 54, scene.colours[3 * (caption - 1) + 2] = 63;
+}
+
+void fade_in() {
+    gather_scene();
+    for (int16_t level = fade_black; level <= fade_full; level = static_cast<int16_t>(level + 2)) {
+        mx_put_darkened_palette(&scene, static_cast<uint16_t>(level));
+    }
+    mx_put_palette_at(&glow, glow_first);   // from here on the title glows by itself
+    mx_set_colour(caption, 50, 54, 63);
+    mx_set_colour(shadow, 6, 4, 10);
+}
+
+// Darkens what is on screen now, whatever it is, until it is black.
+void fade_out() {
+    mx_get_palette(&scene, 255, 1);
+    for (int16_t level = fade_full; mx_darken_palette(&scene, &dim, static_cast<uint16_t>(level)) != 0; level -= 2) {
+        mx_put_palette(&dim);
+    }
+    mx_put_palette(&dim);   // the all-black copy itself
+}
+
+// The negative of every colour for a moment, then the saved colours again.
+void flash() {
+    mx_get_raw_palette(dac, 256, 0);
+    for (int i = 0; i < 3 * 256; ++i) negative[i] = static_cast<uint8_t>(63 - dac[i]);
+    mx_put_raw_palette(negative, 256, 0);
+    for (int i = 0; i < 6; ++i) kit::wait_refresh();
+    mx_put_raw_palette(dac, 256, 0);
+}
+
+bool cycle_for(int seconds, uint16_t direction, uint32_t& frames) {
+    for (int i = 0; i < seconds * refresh_rate; ++i) {
+        if (pc_bios_key_waiting()) return false;
+        cycle(frames++, direction);
+    }
+    return true;
+}
+
+}  // namespace
+
+int program_main() {
+    mx_set_mode(0, screen_width);
+    make_colours();
+    gather_scene();
+    mx_put_darkened_palette(&scene, fade_black);    // all black while the picture is drawn
+    draw_picture();
+    uint32_t frames = 0;
+    while (!pc_bios_key_waiting()) {
+        fade_in();
+        if (!cycle_for(4, 0, frames)) break;
+        flash();
+        if (!cycle_for(4, 1, frames)) break;
+        fade_out();
+    }
+    mx_text_mode();
+    kit::print("palette: ");
+    kit::print_number(frames);
+    kit::print(" refreshes of colour cycling, and not one pixel redrawn.\n");
+    return 0;
+}
