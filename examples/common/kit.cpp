@@ -74,12 +74,13 @@ const char* glyph_art(char c) {
     return nullptr;  // a space, or a character the font lacks: left blank
 }
 
-void draw_glyph(int16_t x, int16_t y, uint16_t page, const char* art, uint8_t colour, int16_t scale) {
+void draw_glyph(int16_t x, int16_t y, uint16_t page, const char* art, uint8_t colour, int16_t sx,
+                int16_t sy) {
     for (int16_t row = 0; row < glyph_height; ++row) {
         for (int16_t column = 0; column < glyph_width; ++column) {
             if (art[row * (glyph_width + 1) + column] != '#') continue;
-            fill_rect(static_cast<int16_t>(x + column * scale), static_cast<int16_t>(y + row * scale),
-                      scale, scale, page, colour);
+            fill_rect(static_cast<int16_t>(x + column * sx), static_cast<int16_t>(y + row * sy), sx, sy,
+                      page, colour);
         }
     }
 }
@@ -87,12 +88,17 @@ void draw_glyph(int16_t x, int16_t y, uint16_t page, const char* art, uint8_t co
 }  // namespace
 
 int16_t draw_text(int16_t x, int16_t y, uint16_t page, const char* text, uint8_t colour,
-                  int16_t scale) {
+                  int16_t sx, int16_t sy) {
     for (; *text != 0; ++text) {
-        if (const char* art = glyph_art(*text)) draw_glyph(x, y, page, art, colour, scale);
-        x = static_cast<int16_t>(x + glyph_advance * scale);
+        if (const char* art = glyph_art(*text)) draw_glyph(x, y, page, art, colour, sx, sy);
+        x = static_cast<int16_t>(x + glyph_advance * sx);
     }
     return x;
+}
+
+int16_t draw_text(int16_t x, int16_t y, uint16_t page, const char* text, uint8_t colour,
+                  int16_t scale) {
+    return draw_text(x, y, page, text, colour, scale, scale);
 }
 
 int16_t draw_shadowed(int16_t x, int16_t y, uint16_t page, const char* text, uint8_t colour,

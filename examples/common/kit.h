@@ -21,6 +21,10 @@ constexpr int16_t glyph_advance = glyph_width + 1;
 // the area at `page`. Returns the x just past the last character.
 int16_t draw_text(int16_t x, int16_t y, uint16_t page, const char* text, uint8_t colour,
                   int16_t scale);
+// The same with blocks of width sx and height sy: for the modes whose pixels
+// are taller or flatter than square.
+int16_t draw_text(int16_t x, int16_t y, uint16_t page, const char* text, uint8_t colour,
+                  int16_t sx, int16_t sy);
 // The same, with a shadow of `shadow` one block down and to the right.
 int16_t draw_shadowed(int16_t x, int16_t y, uint16_t page, const char* text, uint8_t colour,
                       uint8_t shadow, int16_t scale);
