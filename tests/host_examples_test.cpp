@@ -62,7 +62,7 @@ constexpr Line kLines[] = {
     {"sprites", "sprites: ", " frames of 8 masked sprites on two pages.\n"},
     {"panel", "panel: the split screen slid in and out ", " times over a 640-pixel landscape.\n"},
     {"palette", "palette: ", " refreshes of colour cycling, and not one pixel redrawn.\n"},
-    {"modes", "modes: ", " modes shown, each with its size and refresh rate.\n"},
+    {"modes", "modes: ", " of the 12 modes shown, each with its size and refresh rate.\n"},
     {"scroll", "scroll: ", " refreshes gliding over a 640 x 400 map.\n"},
     {"mirror", "mirror: the sea reflected the lighthouse ", " times, a row at a time.\n"},
 };

@@ -164,6 +164,6 @@ int program_main() {
     mx_text_mode();
     kit::print("modes: ");
     kit::print_number(static_cast<uint32_t>(shown + 1));
-    kit::print(" modes shown, each with its size and refresh rate.\n");
+    kit::print(" of the 12 modes shown, each with its size and refresh rate.\n");
     return 0;
 }
