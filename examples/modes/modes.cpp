@@ -30,7 +30,8 @@ constexpr uint8_t crtc_horizontal_total = 0x00, crtc_vertical_total = 0x06, crtc
                   crtc_max_scan_line = 0x09, crtc_display_end = 0x12;
 constexpr int seconds_per_mode = 3;
 
-// Colours: a 48-step background ramp, grid, frame, text and its shadow.
+// Our colours: a 48-step background ramp, grid, frame, text and its shadow.
+constexpr uint8_t bios_hues = 32, hue_count = 24;   // the BIOS's default colours 32-55
 constexpr uint8_t ramp = 64, grid = 200, frame = 201, text = 202, text_shadow = 203, note = 204;
 
 // A CRTC register as the mode leaves it: the record's value, or the one the
@@ -85,15 +86,20 @@ void set_colours(int mode) {
     mx_set_colour(note, 44, 54, 63);
 }
 
-// The background: a ramp from top to bottom, a grid every 40 pixels and a
-// one-pixel frame on the outermost rows and columns, which proves the size.
+// The background: a ramp from top to bottom, a grid every 40 pixels, a band of
+// the 24 bright hues the BIOS puts at colours 32-55 when it sets mode 13h, and
+// a one-pixel frame on the outermost rows and columns, which proves the size.
 void draw_background(int16_t width, int16_t rows) {
     const uint16_t line_bytes = mx_state.line_bytes;
+    const int16_t band_top = static_cast<int16_t>(rows - rows / 8), band_bottom = static_cast<int16_t>(rows - 8);
     for (int16_t x = 0; x < width; ++x) {
         mx_select_plane(static_cast<uint16_t>(x));
         for (int16_t y = 0; y < rows; ++y) {
             uint8_t colour = static_cast<uint8_t>(ramp + y * 48 / rows);
             if (x % 40 == 0 || y % 40 == 0) colour = grid;
+            if (y >= band_top && y < band_bottom && x >= 8 && x < width - 8) {
+                colour = static_cast<uint8_t>(bios_hues + (x - 8) * hue_count / (width - 16));
+            }
             if (x == 0 || y == 0 || x == width - 1 || y == rows - 1) colour = frame;
             pc_vram_write8(static_cast<uint16_t>(y * line_bytes + x / 4), colour);
         }
