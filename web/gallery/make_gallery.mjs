@@ -36,7 +36,7 @@ const escapeHtml = (text) =>
 
 // A picture of the native program at its chosen second.
 function takePicture(program, seconds, file) {
-  execFileSync(program, ['--screenshot', file, '--at', String(seconds)], { stdio: ['ignore', 'ignore', 'inherit'] });
+  execFileSync(program, ['--screenshot', file, '--at', String(seconds)], { stdio: ['ignore', 'ignore', 'pipe'] });
 }
 
 // The source files an example's page shows: its own, then the shared helpers.
