@@ -43,6 +43,8 @@ if [ -f "$root/build-web/gallery/index.html" ]; then
   chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --window-size=1280,900 \
     --screenshot="$work/gallery.png" http://127.0.0.1:8765/ >/dev/null 2>&1 || true
   kill "$server"
-  ffmpeg -loglevel error -y -i "$work/gallery.png" -vf scale=960:-1 "$root/docs/gallery.png"
+  ffmpeg -loglevel error -y -i "$work/gallery.png" \
+    -vf "scale=960:-1:flags=lanczos,split[a][b];[a]palettegen=max_colors=128[p];[b][p]paletteuse=dither=none" \
+    "$root/docs/gallery.png"
   echo "docs/gallery.png"
 fi
