@@ -5,19 +5,22 @@
 //   DAC's colours move: mx_rotate_palette turns a block of colours by one step
 //   (direction 0 moves each colour to the next index, 1 to the one before), and
 //   mx_put_palette writes the block back. The plasma flows one way, then back.
-// - The same on bare red-green-blue triples: mx_rotate_raw_palette and
-//   mx_put_raw_palette drive the two striped borders.
+// - The same on bare red-green-blue triples: mx_rotate_raw_palette turns the
+//   two striped borders' colours, which mx_set_colour writes one by one.
 // - Fades: mx_put_darkened_palette writes a block darkened by a level (255 is
 //   the block itself, 192 and below black) without changing the block, so the
 //   picture fades in from black. For the fade out, mx_get_palette reads back
 //   what the DAC holds, and mx_darken_palette makes each darker copy; it returns
 //   0 once the copy is all black, which ends the fade.
 // - mx_put_palette_at writes a block at an index of one's choosing (the title's
-//   glow is made at index 0 and shown at 224); mx_set_colour sets one colour at
+//   glow is made at index 0 and shown at 93); mx_set_colour sets one colour at
 //   once; mx_get_raw_palette saves the whole DAC and mx_put_raw_palette brings
 //   it back after a flash of the photographic negative.
-// - Palette writes wait for a vertical retrace, one refresh each: the plasma
-//   and the borders take turns, one write a refresh, to keep the full rate.
+// - Timing: a block write starts at a vertical retrace and waits for the next
+//   one after every 61 colours (41 when darkening), so a block of up to 61
+//   colours costs one refresh and a larger one several. The plasma has 60,
+//   written once a refresh; the borders' colours go out with mx_set_colour,
+//   which does not wait, just after it, while the screen is still blank.
 #include <stdint.h>
 
 #include "display/mx.h"
@@ -27,33 +30,36 @@
 namespace {
 
 constexpr int16_t screen_width = 320;
-constexpr int plasma_colours = 128;
-constexpr uint8_t plasma_first = 32;        // 32-159: the plasma
-constexpr int stripe_colours = 64;
-constexpr uint8_t stripe_first = 160;       // 160-223: the borders
+constexpr int plasma_colours = 60;          // at most 61: one refresh a write
+constexpr uint8_t plasma_first = 1;         // 1-60: the plasma
+constexpr int stripe_colours = 32;
+constexpr uint8_t stripe_first = 61;        // 61-92: the borders
 constexpr int glow_colours = 16;
-constexpr uint8_t glow_first = 224;         // 224-239: the title, letter by letter
-constexpr uint8_t caption = 240, shadow = 241;
+constexpr uint8_t glow_first = 93;          // 93-108: the title, letter by letter
+constexpr uint8_t caption = 109, shadow = 110;
+constexpr int scene_colours = shadow;       // colours 1-110: all the picture uses
 constexpr int refresh_rate = 70;
 constexpr int16_t fade_black = 192;         // the darkening level that gives black
 constexpr int16_t fade_full = 255;          // ... and the one that leaves colours as they are
+constexpr int16_t fade_step = 4;
 
 PaletteBlock plasma, glow, scene, dim;
 uint8_t stripes[3 * stripe_colours];
-uint8_t dac[3 * 256], negative[3 * 256];
+uint8_t dac[3 * (scene_colours + 1)], negative[3 * (scene_colours + 1)];
 
 // A closed loop of colours, so that the rotation never shows a seam: from
 // night blue through violet and rose to gold, and the same way back, each
 // step blended between two key colours.
 void make_colours() {
-    static const uint8_t keys[8][3] = {{3, 5, 18},   {18, 8, 36},  {42, 12, 42}, {60, 28, 24},
-                                       {63, 52, 22}, {60, 28, 24}, {42, 12, 42}, {18, 8, 36}};
-    constexpr int steps = plasma_colours / 8;
+    constexpr int keys_count = 6;
+    static const uint8_t keys[keys_count][3] = {{3, 5, 18},   {22, 8, 40},  {52, 18, 36},
+                                                {63, 54, 24}, {52, 18, 36}, {22, 8, 40}};
+    constexpr int steps = plasma_colours / keys_count;
     plasma.first = plasma_first;
     plasma.count = plasma_colours;
     for (int i = 0; i < plasma_colours; ++i) {
         const uint8_t* from = keys[i / steps];
-        const uint8_t* to = keys[(i / steps + 1) % 8];
+        const uint8_t* to = keys[(i / steps + 1) % keys_count];
         const int t = i % steps;
         for (int c = 0; c < 3; ++c) {
             plasma.colours[3 * i + c] = static_cast<uint8_t>((from[c] * (steps - t) + to[c] * t) / steps);
@@ -102,43 +108,54 @@ void draw_picture() {
     kit::draw_text(static_cast<int16_t>((screen_width - kit::text_width(words, 1)) / 2), 188, 0, words, caption, 1);
 }
 
-// One refresh of cycling: the plasma and the borders take turns.
+// One refresh of cycling: the plasma's block (its write waits for the
+// retrace), then the borders' and the title's colours one by one, before the
+// beam is back.
 void cycle(uint32_t frame, uint16_t direction) {
-    if (frame % 2 == 0) {
+    if (frame % 2 == 0) {   // the plasma flows one colour every second refresh
         mx_rotate_palette(&plasma, direction);
         mx_put_palette(&plasma);
     } else {
-        mx_rotate_raw_palette(stripes, 1, stripe_colours);
-        mx_put_raw_palette(stripes, stripe_colours, stripe_first);
+        kit::wait_refresh();
     }
-    if (frame % 8 == 0) mx_rotate_palette(&glow, 0);   // the title's glow moves slower
+    mx_rotate_raw_palette(stripes, 1, stripe_colours);
+    for (int i = 0; i < stripe_colours; ++i) {
+        mx_set_colour(stripe_first + i, stripes[3 * i], stripes[3 * i + 1], stripes[3 * i + 2]);
+    }
+    if (frame % 8 == 0) {   // the title's glow moves slower
+        mx_rotate_palette(&glow, 0);
+        for (int i = 0; i < glow_colours; ++i) {
+            mx_set_colour(glow_first + i, glow.colours[3 * i], glow.colours[3 * i + 1], glow.colours[3 * i + 2]);
+        }
+    }
 }
 
 // Scene: every colour the picture uses, from index 1, as one block to fade.
 void gather_scene() {
     scene.first = 1;
-    scene.count = 255;
-    for (int i = 0; i < 3 * 255; ++i) scene.colours[i] = 0;
+    scene.count = scene_colours;
+    for (int i = 0; i < 3 * scene_colours; ++i) scene.colours[i] = 0;
     for (int i = 0; i < 3 * plasma_colours; ++i) scene.colours[3 * (plasma_first - 1) + i] = plasma.colours[i];
     for (int i = 0; i < 3 * stripe_colours; ++i) scene.colours[3 * (stripe_first - 1) + i] = stripes[i];
     for (int i = 0; i < 3 * glow_colours; ++i) scene.colours[3 * (glow_first - 1) + i] = glow.colours[i];
-    scene.colours[3 * (caption - 1)] = 50, scene.colours[3 * (caption - 1) + 1] = 54, scene.colours[3 * (caption - 1) + 2] = 63;
+    const uint8_t words[2][3] = {{50, 54, 63}, {6, 4, 10}};   // caption and shadow
+    for (int i = 0; i < 6; ++i) scene.colours[3 * (caption - 1) + i] = words[i / 3][i % 3];
 }
 
 void fade_in() {
     gather_scene();
-    for (int16_t level = fade_black; level <= fade_full; level = static_cast<int16_t>(level + 2)) {
+    for (int16_t level = fade_black; level < fade_full; level = static_cast<int16_t>(level + fade_step)) {
         mx_put_darkened_palette(&scene, static_cast<uint16_t>(level));
     }
-    mx_put_palette_at(&glow, glow_first);   // from here on the title glows by itself
-    mx_set_colour(caption, 50, 54, 63);
-    mx_set_colour(shadow, 6, 4, 10);
+    mx_put_palette(&scene);
+    mx_put_palette_at(&glow, glow_first);   // the glow, made at index 0, shown at 93
 }
 
 // Darkens what is on screen now, whatever it is, until it is black.
 void fade_out() {
-    mx_get_palette(&scene, 255, 1);
-    for (int16_t level = fade_full; mx_darken_palette(&scene, &dim, static_cast<uint16_t>(level)) != 0; level -= 2) {
+    mx_get_palette(&scene, scene_colours, 1);
+    for (int16_t level = fade_full; mx_darken_palette(&scene, &dim, static_cast<uint16_t>(level)) != 0;
+         level = static_cast<int16_t>(level - fade_step)) {
         mx_put_palette(&dim);
     }
     mx_put_palette(&dim);   // the all-black copy itself
@@ -146,11 +163,12 @@ void fade_out() {
 
 // The negative of every colour for a moment, then the saved colours again.
 void flash() {
-    mx_get_raw_palette(dac, 256, 0);
-    for (int i = 0; i < 3 * 256; ++i) negative[i] = static_cast<uint8_t>(63 - dac[i]);
-    mx_put_raw_palette(negative, 256, 0);
+    constexpr int count = scene_colours + 1;   // colour 0, the background, too
+    mx_get_raw_palette(dac, count, 0);
+    for (int i = 0; i < 3 * count; ++i) negative[i] = static_cast<uint8_t>(63 - dac[i]);
+    mx_put_raw_palette(negative, count, 0);
     for (int i = 0; i < 6; ++i) kit::wait_refresh();
-    mx_put_raw_palette(dac, 256, 0);
+    mx_put_raw_palette(dac, count, 0);
 }
 
 bool cycle_for(int seconds, uint16_t direction, uint32_t& frames) {
