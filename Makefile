@@ -79,6 +79,8 @@ test-dos: dos build
 	@tests/dos/calibration.sh $(BUILD)/tools/pace
 	@echo "== examples/hello in DOSBox"
 	@tests/dos/program.sh $(DOS_BUILD)/HELLO.COM '^Hello from mx: frames shown: [0-9]+\.'
+	@echo "== The examples in DOSBox"
+	@tests/dos/examples.sh $(DOS_BUILD)
 
 test-web: build web web-test-deps
 	@echo "== The web page: golden refreshes under Node, the page in headless Chromium"
@@ -113,8 +115,17 @@ run-dos: dos
 TEXT_FONT_TOOL := $(CURDIR)/$(BUILD)/emu/make_text_font
 NATIVE_PROGRAM := $(CURDIR)/$(BUILD)/scroller
 
+# The examples' Linux programs take the gallery's pictures.
+EXAMPLES := hello sprites panel palette mirror modes scroll
+GALLERY := web/gallery
+
 web-native-tools: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target make_text_font scroller
+	cmake --build $(BUILD) -j $(JOBS) --target make_text_font scroller $(EXAMPLES)
+
+# The gallery builder's Node packages (highlight.js), exactly as the lock file pins them.
+$(GALLERY)/node_modules/.package-lock.json: $(GALLERY)/package-lock.json | web-deps
+	@echo "== Installing the gallery's Node packages ($(GALLERY)/package-lock.json)"
+	cd $(GALLERY) && npm ci --no-audit --no-fund
 
 # Configured again when this file changes, so that a build folder made before
 # gets new settings.
@@ -123,13 +134,15 @@ $(WEB_BUILD)/CMakeCache.txt: Makefile | web-deps
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DSCROLLER_TEXT_FONT_TOOL=$(TEXT_FONT_TOOL) -DSCROLLER_NATIVE_PROGRAM=$(NATIVE_PROGRAM)
 
-web: web-deps web-native-tools $(WEB_BUILD)/CMakeCache.txt
+web: web-deps web-native-tools $(WEB_BUILD)/CMakeCache.txt $(GALLERY)/node_modules/.package-lock.json
 	@echo "== Building the web page in $(WEB_BUILD)/page/"
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
-	@echo "== The page is in $(WEB_BUILD)/page/: make run-web serves it"
+	@echo "== Building the examples gallery in $(WEB_BUILD)/gallery/"
+	$(NODE) $(GALLERY)/make_gallery.mjs --native $(BUILD) --web $(WEB_BUILD) --out $(WEB_BUILD)/gallery
+	@echo "== The show's page is in $(WEB_BUILD)/page/, the gallery in $(WEB_BUILD)/gallery/ (the show at show/): make run-web serves the gallery"
 
 run-web: web
-	@tools/run-web.sh $(WEB_BUILD)/page
+	@tools/run-web.sh $(WEB_BUILD)/gallery
 
 bench: build dos web
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true

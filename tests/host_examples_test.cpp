@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "support/read_file.h"
-#include "support/read_png.h"
-#include "support/temp_folder.h"
+#include "tests/support/read_file.h"
+#include "tests/support/read_png.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
