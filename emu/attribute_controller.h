@@ -20,6 +20,8 @@
 #include <array>
 #include <cstdint>
 
+#include "emu/write_effect.h"
+
 namespace emu {
 
 namespace port {
@@ -49,6 +51,9 @@ inline constexpr uint8_t kEightBitColor = 0x40;         // mode control bit 6
 
 class AttributeController {
 public:
+    // What writing `value` at port 3C0h would do: an index changes the
+    // picture only through the palette address source bit.
+    WriteEffect write_effect(uint8_t value) const;
     void write(uint8_t value);                                                  // port 3C0h
     uint8_t read_index() const { return static_cast<uint8_t>(index_ | pas_); }  // port 3C0h
     uint8_t read_data() const { return reg(index_); }                           // port 3C1h
@@ -57,9 +62,16 @@ public:
 
     uint8_t reg(uint8_t index) const { return index < ac::kCount ? regs_[index] : 0; }
     void set_reg(uint8_t index, uint8_t value) {
-        if (index < ac::kCount) regs_[index] = value;
+        if (index >= ac::kCount) return;
+        regs_[index] = value;
+        ++version_;
     }
-    void set_palette_address_source(bool on) { pas_ = on ? ac::kPaletteAddressSource : 0; }
+    void set_palette_address_source(bool on) {
+        pas_ = on ? ac::kPaletteAddressSource : 0;
+        ++version_;
+    }
+    // Steps with every write that may change the picture.
+    uint64_t version() const { return version_; }
 
     bool palette_address_source() const { return pas_ != 0; }
     uint8_t mode_control() const { return regs_[ac::kModeControl]; }
@@ -77,6 +89,7 @@ public:
 private:
     bool expect_data_ = false;
     uint8_t index_ = 0;
+    uint64_t version_ = 0;
     uint8_t pas_ = ac::kPaletteAddressSource;
     std::array<uint8_t, ac::kCount> regs_{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,
                                           0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x41, 0x00, 0x0F, 0x00, 0x00};

@@ -20,6 +20,8 @@
 #include <array>
 #include <cstdint>
 
+#include "emu/write_effect.h"
+
 namespace emu {
 
 namespace port {
@@ -71,14 +73,20 @@ class Crtc {
 public:
     void write_index(uint8_t index) { index_ = index; }
     uint8_t read_index() const { return index_; }
-    // Returns true when the write changed a timing register.
-    bool write_data(uint8_t value);
+    // What writing `value` at the data port would do: none when protected
+    // or unchanged, the timing for the timing registers.
+    WriteEffect data_write_effect(uint8_t value) const;
+    void write_data(uint8_t value);
     uint8_t read_data() const { return reg(index_); }
 
     uint8_t reg(uint8_t index) const { return index < crtc::kCount ? regs_[index] : 0xFF; }
     void set_reg(uint8_t index, uint8_t value) {
-        if (index < crtc::kCount) regs_[index] = value;
+        if (index >= crtc::kCount) return;
+        regs_[index] = value;
+        ++version_;
     }
+    // Steps with every write that may change the picture.
+    uint64_t version() const { return version_; }
 
     uint16_t start_address() const {
         return static_cast<uint16_t>(regs_[crtc::kStartAddressHigh] << 8 | regs_[crtc::kStartAddressLow]);
@@ -110,8 +118,12 @@ public:
 
 private:
     static bool is_timing_register(uint8_t index);
+    // The value a write of `value` leaves in the selected register.
+    uint8_t written_value(uint8_t value) const;
+    bool write_protected() const;
 
     uint8_t index_ = 0;
+    uint64_t version_ = 0;
     std::array<uint8_t, crtc::kCount> regs_{0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00,
                                             0x41, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x9C, 0x8E,
                                             0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF};

@@ -14,6 +14,8 @@
 #include <array>
 #include <cstdint>
 
+#include "emu/write_effect.h"
+
 namespace emu {
 
 namespace port {
@@ -32,6 +34,12 @@ public:
 
     void set_write_index(uint8_t index);
     void set_read_index(uint8_t index);
+    // What writing `value` at the data port would do: the picture when the
+    // component changes.
+    WriteEffect data_write_effect(uint8_t value) const {
+        return colors_[write_index_ * 3 + write_component_] != (value & kComponentMask) ? WriteEffect::kPicture
+                                                                                           : WriteEffect::kNone;
+    }
     void write_data(uint8_t value);
     uint8_t read_data();
     uint8_t write_index() const { return write_index_; }

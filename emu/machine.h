@@ -8,16 +8,16 @@
 // machine profile (emu/profile.h), and the backend charges the program's own
 // instructions beside it, so polling loops see the beam move.
 //
+// The machine is a façade over units that each do one job (see machine.cpp).
 // State lives in the instance: tests create fresh machines; the platform backend
 // binds to one at a time.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
-#include <string_view>
 #include <vector>
 
+#include "emu/clock.h"
 #include "emu/frame.h"
 #include "emu/profile.h"
 #include "emu/register_names.h"
@@ -84,10 +84,6 @@ struct BeamPlace {
     int dot;
 };
 
-// Thrown from inside a machine access when the run must stop: a time limit was
-// reached or the host asked to stop. The host catches it around the program.
-struct MachineStopped {};
-
 class Machine {
 public:
     explicit Machine(const Profile& profile = default_profile());
@@ -104,7 +100,7 @@ public:
     // Instructions that set up the next access (MOV DX, MOV AL before an OUT):
     // charged with it, so an access whose set-up began before the stop time
     // is done, and the polls of a status loop are as long as one pass of it.
-    void set_up_access(int instructions);
+    void set_up_access(int instructions) { clock_.set_up(clock_.instructions(instructions)); }
     // Instructions on their own: begun only before the stop time, as an access.
     void execute(int instructions);
     // Instructions that follow the access before (the code around a block
@@ -145,7 +141,7 @@ public:
     void console_write(const char* text, size_t length);
 
     // --- The host's side --------------------------------------------------------
-    Picoseconds now() const;
+    Picoseconds now() const { return clock_.now(); }
     const Profile& profile() const;
     // Another processor from the next access on, as a turbo switch would: what
     // was done keeps the time it cost; the beam and the keyboard go on as they were.
@@ -209,6 +205,9 @@ public:
 
 private:
     struct Impl;
+    // The clock here: what the program calls most (the set-up of an access)
+    // charges it without a call into the machine.
+    VirtualClock clock_;
     Impl* impl_;
 };
 

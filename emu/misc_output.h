@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "emu/write_effect.h"
+
 namespace emu {
 
 namespace port {
@@ -25,13 +27,20 @@ public:
     static constexpr uint32_t kDotClock25 = 25'175'000;
     static constexpr uint32_t kDotClock28 = 28'322'000;
 
+    // A write that selects another dot clock changes the timing; the other
+    // bits change nothing the adapter shows.
+    WriteEffect write_effect(uint8_t value) const {
+        return dot_clock_hz(value) != dot_clock_hz() ? WriteEffect::kTiming : WriteEffect::kNone;
+    }
     void write(uint8_t value) { value_ = value; }
     uint8_t read() const { return value_; }
-    uint32_t dot_clock_hz() const {
-        return (value_ & kClockSelectMask) == kClock28MHz ? kDotClock28 : kDotClock25;
-    }
+    uint32_t dot_clock_hz() const { return dot_clock_hz(value_); }
 
 private:
+    static uint32_t dot_clock_hz(uint8_t value) {
+        return (value & kClockSelectMask) == kClock28MHz ? kDotClock28 : kDotClock25;
+    }
+
     uint8_t value_ = 0x63;  // what the BIOS leaves for mode 13h
 };
 

@@ -78,7 +78,7 @@ uint16_t memory_address(const Crtc& crtc, uint16_t c) {
 }
 }  // namespace
 
-void ScanOut::begin_frame(const Vga& vga, const Timing& timing, double refresh_hz) {
+void ScanOut::begin_frame(const Vga& vga, const Timing& timing, double refresh_hz, RowCounters& rows) {
     frame_.refresh_hz = refresh_hz;
     frame_.width = eight_bit_graphics(vga) ? timing.display_chars * kPixelsPerCharEightBit
                                            : timing.display_chars * timing.char_dots;
@@ -91,11 +91,7 @@ void ScanOut::begin_frame(const Vga& vga, const Timing& timing, double refresh_h
     }
     frame_.line_palette.assign(frame_.lines, 0);
     palette_count_ = 0;
-    in_frame_ = true;
-    row_address_ = latched_start_;
-    row_scan_ = 0;
-    double_phase_ = 0;
-    below_split_ = false;
+    rows = RowCounters{latched_start_, 0, 0, false};
 }
 
 uint16_t ScanOut::take_palette(const Vga& vga) {
@@ -112,27 +108,27 @@ uint16_t ScanOut::take_palette(const Vga& vga) {
     return static_cast<uint16_t>(palette_count_ - 1);
 }
 
-void ScanOut::fetch_line(uint8_t* out, const Vga& vga, int pan_pixels) const {
+void ScanOut::fetch_line(uint8_t* out, const Vga& vga, int pan_pixels, const RowCounters& rows) const {
     const Crtc& crtc = vga.crtc;
     const uint8_t* memory = vga.vram.data();
     const size_t width = static_cast<size_t>(frame_.width);
     if (crtc.byte_mode() && !crtc.doubleword_mode()) {
         // Consecutive addresses: one copy, split where the counter wraps at 64 KB.
-        size_t from = static_cast<size_t>(row_address_) * 4 + pan_pixels;
+        size_t from = static_cast<size_t>(rows.row_address) * 4 + pan_pixels;
         size_t first = std::min(width, kMemoryBytes - from);
         std::memcpy(out, memory + from, first);
         if (first < width) std::memcpy(out + first, memory, width - first);
         return;
     }
     size_t produced = 0;
-    for (uint16_t c = row_address_; produced < width; ++c) {
+    for (uint16_t c = rows.row_address; produced < width; ++c) {
         const uint8_t* quad = memory + static_cast<size_t>(memory_address(crtc, c)) * 4;
         for (int k = produced == 0 ? pan_pixels : 0; k < 4 && produced < width; ++k)
             out[produced++] = quad[k];
     }
 }
 
-void ScanOut::fetch_text_line(uint8_t* out, const Vga& vga, int pan) const {
+void ScanOut::fetch_text_line(uint8_t* out, const Vga& vga, int pan, const RowCounters& rows) const {
     const Crtc& crtc = vga.crtc;
     const AttributeController& ac = vga.ac;
     const uint8_t* memory = vga.vram.data();
@@ -142,15 +138,15 @@ void ScanOut::fetch_text_line(uint8_t* out, const Vga& vga, int pan) const {
     t.blink = (ac.mode_control() & ac::kBlink) != 0;
     t.characters_shown = (refresh_count_ >> kCharacterBlinkShift & 1) == 0;
     t.cursor_here = !crtc.cursor_off() && (refresh_count_ >> kCursorBlinkShift & 1) == 0 &&
-                    row_scan_ >= crtc.cursor_first_row() && row_scan_ <= crtc.cursor_last_row();
+                    rows.row_scan >= crtc.cursor_first_row() && rows.row_scan <= crtc.cursor_last_row();
     t.cursor = crtc.cursor_location();
-    t.font_row = memory + static_cast<size_t>(row_scan_) * VideoMemory::kPlanes + kFontPlane;
+    t.font_row = memory + static_cast<size_t>(rows.row_scan) * VideoMemory::kPlanes + kFontPlane;
     const int cell_dots = t.nine ? 9 : 8;
     const int repeat = std::max(vga.seq.char_dots() / cell_dots, 1);  // 2 with the dot clock halved
     const size_t width = static_cast<size_t>(frame_.width);
     int skip = text_pan_dots(static_cast<uint8_t>(pan), t.nine) * repeat;
     size_t produced = 0;
-    for (uint16_t c = row_address_; produced < width; ++c) {
+    for (uint16_t c = rows.row_address; produced < width; ++c) {
         const uint8_t* quad = memory + static_cast<size_t>(memory_address(crtc, c)) * VideoMemory::kPlanes;
         const uint8_t attribute = quad[1];
         const unsigned dots = text_cell_dots(t, c, quad[0], attribute);
@@ -169,11 +165,16 @@ void ScanOut::fetch_text_line(uint8_t* out, const Vga& vga, int pan) const {
 }
 
 const ScanOut::LineSetup& ScanOut::line_setup(const Vga& vga) const {
-    if (!setup_valid_) {
+    const uint64_t versions = register_versions(vga);
+    if (versions != setup_versions_) {
         setup_ = read_line_setup(vga);
-        setup_valid_ = true;
+        setup_versions_ = versions;
     }
     return setup_;
+}
+
+uint64_t ScanOut::register_versions(const Vga& vga) {
+    return vga.seq.version() + vga.crtc.version() + vga.ac.version();
 }
 
 ScanOut::LineSetup ScanOut::read_line_setup(const Vga& vga) {
@@ -199,8 +200,9 @@ ScanOut::LineSetup ScanOut::read_line_setup(const Vga& vga) {
     return setup;
 }
 
-bool ScanOut::may_show(const Vga& vga, int first, int lines, uint16_t from, uint32_t count) const {
-    if (!in_frame_ || lines <= 0) return false;
+bool ScanOut::may_show(const Vga& vga, const RowCounters& rows, int first, int lines, uint16_t from,
+                       uint32_t count) const {
+    if (lines <= 0) return false;
     const LineSetup& setup = line_setup(vga);
     switch (setup.kind) {
         case LineKind::kBlank:
@@ -213,16 +215,15 @@ bool ScanOut::may_show(const Vga& vga, int first, int lines, uint16_t from, uint
     }
     // The lines reach at most a row more than they fill; each row shows the
     // addresses of a line and one more for panning.
-    const uint64_t rows = (setup.row_lines_shift >= 0 ? lines >> setup.row_lines_shift : lines) + 2;
-    const uint64_t reach = rows * setup.row_advance + static_cast<uint64_t>(frame_.width) / 4 + 1;
-    if (ranges_overlap(row_address_, reach, from, count)) return true;
+    const uint64_t row_count = (setup.row_lines_shift >= 0 ? lines >> setup.row_lines_shift : lines) + 2;
+    const uint64_t reach = row_count * setup.row_advance + static_cast<uint64_t>(frame_.width) / 4 + 1;
+    if (ranges_overlap(rows.row_address, reach, from, count)) return true;
     // Below a split among them the rows start again at address 0.
     const bool splits = setup.line_compare >= first && setup.line_compare < first + lines;
     return splits && ranges_overlap(0, reach, from, count);
 }
 
-void ScanOut::render_lines(int first, int last, const Vga& vga) {
-    if (!in_frame_) return;
+void ScanOut::render_lines(int first, int last, const Vga& vga, RowCounters& rows) {
     last = std::min(last, frame_.lines - 1);
     if (first > last) return;
     // The DAC is rewritten only by the fades: most lines keep the palette of the line above.
@@ -231,75 +232,72 @@ void ScanOut::render_lines(int first, int last, const Vga& vga) {
     std::fill(frame_.line_palette.begin() + first, frame_.line_palette.begin() + last + 1, palette);
     const LineSetup& setup = line_setup(vga);
     for (int line = first; line <= last; ++line) {
-        draw_line(line, setup, vga);
-        advance_row_scan(line, setup);
+        draw_line(line, setup, vga, rows);
+        advance_row_scan(line, setup, rows);
     }
 }
 
-void ScanOut::draw_line(int line, const LineSetup& setup, const Vga& vga) {
+void ScanOut::draw_line(int line, const LineSetup& setup, const Vga& vga, const RowCounters& rows) {
     const size_t width = static_cast<size_t>(frame_.width);
     uint8_t* out = frame_.pixels.data() + width * line;
     LineSource& source = line_sources_[line];
-    const int pan = below_split_ && setup.pan_stops_at_split ? 0 : setup.pan;
+    const int pan = rows.below_split && setup.pan_stops_at_split ? 0 : setup.pan;
     switch (setup.kind) {
         case LineKind::kBlank:
             std::memset(out, setup.fill, width);
             source.valid = false;
             return;
         case LineKind::kText:
-            fetch_text_line(out, vga, pan);
+            fetch_text_line(out, vga, pan, rows);
             source.valid = false;
             return;
         case LineKind::kAddressed:
-            fetch_line(out, vga, pan >> 1);  // two dots per pixel
+            fetch_line(out, vga, pan >> 1, rows);  // two dots per pixel
             source.valid = false;
             return;
         case LineKind::kBytes:
             break;
     }
-    const uint64_t newest = vga.vram.newest_write(row_address_, static_cast<uint32_t>(width / 4 + 1));
+    const uint64_t newest = vga.vram.newest_write(rows.row_address, static_cast<uint32_t>(width / 4 + 1));
     if (!reuse_) {
-        fetch_line(out, vga, pan >> 1);
-    } else if (holds(source, pan, newest)) {
+        fetch_line(out, vga, pan >> 1, rows);
+    } else if (holds(source, pan, newest, rows)) {
         // The buffer already shows this memory.
-    } else if (line > 0 && holds(line_sources_[line - 1], pan, newest)) {
+    } else if (line > 0 && holds(line_sources_[line - 1], pan, newest, rows)) {
         // Most often the repeated scan line of a row.
         std::memcpy(out, out - width, width);
     } else {
-        fetch_line(out, vga, pan >> 1);
+        fetch_line(out, vga, pan >> 1, rows);
     }
-    source = LineSource{true, row_address_, pan, vga.vram.generation()};
+    source = LineSource{true, rows.row_address, pan, vga.vram.generation()};
 }
 
-void ScanOut::advance_row_scan(int line, const LineSetup& setup) {
+void ScanOut::advance_row_scan(int line, const LineSetup& setup, RowCounters& rows) {
     if (line == setup.line_compare) {
         // The split: from the next line the display restarts at address 0.
-        row_address_ = 0;
-        row_scan_ = 0;
-        double_phase_ = 0;
-        below_split_ = true;
+        rows = RowCounters{0, 0, 0, true};
         return;
     }
     if (setup.double_scan) {
-        double_phase_ ^= 1;
-        if (double_phase_) return;  // the second copy of this scan line comes next
+        rows.double_phase ^= 1;
+        if (rows.double_phase) return;  // the second copy of this scan line comes next
     }
-    if (row_scan_ < setup.max_scan_line) {
-        ++row_scan_;
+    if (rows.row_scan < setup.max_scan_line) {
+        ++rows.row_scan;
         return;
     }
-    row_scan_ = 0;
-    row_address_ = static_cast<uint16_t>(row_address_ + setup.row_advance);
+    rows.row_scan = 0;
+    rows.row_address = static_cast<uint16_t>(rows.row_address + setup.row_advance);
 }
 
-void ScanOut::vertical_retrace(const Vga& vga, Picoseconds time, uint64_t number, FrameSink* sink) {
-    if (in_frame_ && sink) {
-        frame_.number = number;
-        frame_.time = time;
-        frame_.palettes.resize(static_cast<size_t>(palette_count_));
-        sink->on_frame(frame_);
-    }
-    in_frame_ = false;
+void ScanOut::hand_over(Picoseconds time, uint64_t number, FrameSink& sink) {
+    frame_.number = number;
+    frame_.time = time;
+    frame_.palettes.resize(static_cast<size_t>(palette_count_));
+    sink.on_frame(frame_);
+}
+
+void ScanOut::latch(const Vga& vga, uint64_t number) {
     latched_start_ = vga.crtc.start_address();
     refresh_count_ = number + 1;
 }

@@ -3,8 +3,11 @@
 //
 // Each displayed line shows the registers and memory as they were when the
 // beam started it (so a register written during line n shows from line
-// n + 1); the machine draws it then or later, in a run of lines, as long as
-// nothing it shows has changed since. Emulated, per line:
+// n + 1); the line drawer (emu/line_drawer.h) has it drawn then or later, in
+// a run of lines, as long as nothing it shows has changed since. What the
+// scan-out keeps from one run to the next it checks by versions: the register
+// units' for the line setup, the DAC's for the palette, video memory's block
+// stamps for the lines it holds. Emulated, per line:
 // - the start address, latched at the start of vertical retrace for the next
 //   frame;
 // - the row-scan counter: each row is shown on maximum scan line (09h bits
@@ -50,31 +53,40 @@ namespace emu {
 struct Vga;
 struct Timing;
 
+// The CRT controller's counters within a frame: the address of the row being
+// shown, the scan line within it, which copy of a doubled line, and whether
+// the split was passed. The line drawer keeps them with the rest of the
+// frame's state (emu/line_drawer.h); the scan-out steps them line by line.
+struct RowCounters {
+    uint16_t row_address = 0;
+    int row_scan = 0;
+    int double_phase = 0;
+    bool below_split = false;
+};
+
 class ScanOut {
 public:
-    // Line 0 of a frame: sizes the frame from the registers now in force.
-    void begin_frame(const Vga& vga, const Timing& timing, double refresh_hz);
+    // Line 0 of a frame: sizes the frame from the registers now in force and
+    // starts the counters at the start address latched at the last retrace.
+    void begin_frame(const Vga& vga, const Timing& timing, double refresh_hz, RowCounters& rows);
     // Lines first..last of the frame, which start one after the other with
     // nothing written in between: each is drawn as the beam reaches it, from
     // the registers, memory and DAC as they are now.
-    void render_lines(int first, int last, const Vga& vga);
+    void render_lines(int first, int last, const Vga& vga, RowCounters& rows);
     // Whether `lines` lines from `first` on, the next ones to draw, may show
     // video memory at [from, from + count) (wrapping at 64 KB) with the
     // registers as they are: never for blank lines, always for text and word
     // or doubleword addressing, whose addresses are not followed here.
-    bool may_show(const Vga& vga, int first, int lines, uint16_t from, uint32_t count) const;
-    // Start of vertical retrace: finishes the frame (if one was begun) and
-    // hands it to the sink, and latches the start address for the next one.
-    void vertical_retrace(const Vga& vga, Picoseconds time, uint64_t number, FrameSink* sink);
-    // Drops a frame under way (the sink changed).
-    void abandon_frame() { in_frame_ = false; }
+    bool may_show(const Vga& vga, const RowCounters& rows, int first, int lines, uint16_t from, uint32_t count) const;
+    // Start of vertical retrace: the finished frame goes to the sink.
+    void hand_over(Picoseconds time, uint64_t number, FrameSink& sink);
+    // Start of vertical retrace: the start address is latched for the next
+    // frame, and `number` refreshes are done (the blink clocks).
+    void latch(const Vga& vga, uint64_t number);
     // Off: every line is fetched from memory afresh, none kept from the frame
     // before or copied from the line above (the plain scan-out, to check
     // the shortcuts against).
     void set_reuse(bool on) { reuse_ = on; }
-    // A register the lines depend on (CRT controller, attribute controller,
-    // sequencer clocking mode) may have been written.
-    void registers_changed() { setup_valid_ = false; }
 
 private:
     // What the registers say about every line of a run.
@@ -90,23 +102,20 @@ private:
         uint16_t row_advance = 0;  // addresses from one row to the next
         int row_lines_shift = 0;   // log2 of the scan lines a row takes, or -1 when not a power of two
     };
-    // Read from the registers once after each change.
+    // The versions of the units a line setup is read from, summed: each only
+    // grows, so the sum moves whenever one of them does.
+    static uint64_t register_versions(const Vga& vga);
+    // Read from the registers again when one of their units' versions moved.
     const LineSetup& line_setup(const Vga& vga) const;
     static LineSetup read_line_setup(const Vga& vga);
-    void draw_line(int line, const LineSetup& setup, const Vga& vga);
-    void advance_row_scan(int line, const LineSetup& setup);
-    void fetch_line(uint8_t* out, const Vga& vga, int pan_pixels) const;
-    void fetch_text_line(uint8_t* out, const Vga& vga, int pan) const;
+    void draw_line(int line, const LineSetup& setup, const Vga& vga, const RowCounters& rows);
+    static void advance_row_scan(int line, const LineSetup& setup, RowCounters& rows);
+    void fetch_line(uint8_t* out, const Vga& vga, int pan_pixels, const RowCounters& rows) const;
+    void fetch_text_line(uint8_t* out, const Vga& vga, int pan, const RowCounters& rows) const;
     uint16_t take_palette(const Vga& vga);
 
     Frame frame_;
-    bool in_frame_ = false;
     uint16_t latched_start_ = 0;
-    // The CRT controller's counters within the frame.
-    uint16_t row_address_ = 0;
-    int row_scan_ = 0;
-    int double_phase_ = 0;
-    bool below_split_ = false;
     // Refreshes since power-on when this one began: the blink clocks.
     uint64_t refresh_count_ = 0;
     // What each line of the frame buffer holds, so that a line whose memory
@@ -119,15 +128,15 @@ private:
         int pan = 0;
         uint64_t stamp = 0;  // video memory generation when the line was made
     };
-    bool holds(const LineSource& source, int pan, uint64_t newest) const {
-        return source.valid && source.address == row_address_ && source.pan == pan && source.stamp >= newest;
+    static bool holds(const LineSource& source, int pan, uint64_t newest, const RowCounters& rows) {
+        return source.valid && source.address == rows.row_address && source.pan == pan && source.stamp >= newest;
     }
     std::vector<LineSource> line_sources_;
     uint64_t palette_version_ = 0;
     int palette_count_ = 0;
     bool reuse_ = true;
     mutable LineSetup setup_;
-    mutable bool setup_valid_ = false;
+    mutable uint64_t setup_versions_ = ~0ull;
 };
 
 }  // namespace emu

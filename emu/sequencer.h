@@ -12,6 +12,8 @@
 #include <array>
 #include <cstdint>
 
+#include "emu/write_effect.h"
+
 namespace emu {
 
 namespace port {
@@ -37,8 +39,22 @@ class Sequencer {
 public:
     void write_index(uint8_t index) { index_ = index; }
     uint8_t read_index() const { return index_; }
-    // Returns true when the write changed the line length (clocking mode).
-    bool write_data(uint8_t value);
+    // What writing `value` at the data port would do: the map mask is the
+    // processor's side (none); the clocking mode's character width and dot
+    // clock divide are the timing.
+    WriteEffect data_write_effect(uint8_t value) const {
+        // No register there: the write is lost.
+        if (index_ >= seq::kCount || index_ == seq::kMapMask || regs_[index_] == value) return WriteEffect::kNone;
+        const bool timing = index_ == seq::kClockingMode &&
+                            ((regs_[index_] ^ value) & (seq::kEightDotChars | seq::kDotClockHalf)) != 0;
+        return timing ? WriteEffect::kTiming : WriteEffect::kPicture;
+    }
+    void write_data(uint8_t value) {
+        if (index_ >= seq::kCount) return;
+        if (index_ != seq::kMapMask && regs_[index_] != value) ++version_;
+        regs_[index_] = value;
+        update_single_plane();
+    }
     uint8_t read_data() const { return reg(index_); }
 
     uint8_t reg(uint8_t index) const { return index < seq::kCount ? regs_[index] : 0xFF; }
@@ -46,7 +62,10 @@ public:
         if (index >= seq::kCount) return;
         regs_[index] = value;
         update_single_plane();
+        ++version_;
     }
+    // Steps with every write that may change the picture.
+    uint64_t version() const { return version_; }
     // The one plane a CPU write reaches with chain-4 off, or -1 (none, several,
     // or chain-4 on): the planar draws' usual case, looked up once per write.
     int single_plane() const { return single_plane_; }
@@ -65,6 +84,7 @@ private:
 
     uint8_t index_ = 0;
     int single_plane_ = -1;
+    uint64_t version_ = 0;
     std::array<uint8_t, seq::kCount> regs_{0x03, 0x01, 0x0F, 0x00, 0x0E};
 };
 

@@ -2,10 +2,6 @@
 
 namespace emu {
 
-namespace {
-constexpr uint16_t kChain4PlaneBits = 0x0003;
-}
-
 void VideoMemory::write_masked(uint16_t address, uint8_t value, const Sequencer& seq) {
     if (seq.chain4()) {
         // The plane is the address's low bits, and it must also be enabled.

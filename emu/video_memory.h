@@ -32,6 +32,18 @@ class VideoMemory {
 public:
     static constexpr int kPlanes = 4;
     static constexpr uint32_t kPlaneSize = 0x10000;
+    static constexpr uint16_t kChain4PlaneBits = 0x0003;  // the address bits that pick the plane with chain-4 on
+
+    // The plane addresses that a CPU write of `count` bytes from `address` may
+    // reach, chain-4 on or off: with chain-4 on a byte lands at its address
+    // with the low two bits cleared, so up to three addresses lower.
+    struct Span {
+        uint16_t from;
+        uint32_t count;
+    };
+    static constexpr Span cpu_write_reach(uint16_t address, uint32_t count) {
+        return Span{static_cast<uint16_t>(address - kChain4PlaneBits), count + kChain4PlaneBits};
+    }
 
     VideoMemory() : bytes_(kPlaneSize * kPlanes, 0) {}
 

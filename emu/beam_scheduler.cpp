@@ -1,0 +1,32 @@
+#include "emu/beam_scheduler.h"
+
+namespace emu {
+
+int BeamScheduler::first_event_from(int line) const {
+    const Timing& t = beam_.timing();
+    // With a sink a frame begins at line 0; its displayed lines are events
+    // of their own only in the plain scan-out. Of the other lines only the
+    // start of vertical retrace matters.
+    if (drawer_.has_sink() && line < t.display_lines && (line == 0 || !drawer_.shortcuts())) return line;
+    if (line <= t.vretrace_start && t.vretrace_start < t.total_lines) return t.vretrace_start;
+    return t.total_lines;
+}
+
+void BeamScheduler::run(Picoseconds now) {
+    while (now >= clock_.alarm()) {
+        const Timing& t = beam_.timing();
+        const int line = next_line_;
+        if (line >= t.total_lines) {
+            drawer_.frame_end();
+            beam_.next_frame();
+            ++frames_begun_;
+            schedule(first_event_from(0));
+            continue;
+        }
+        if (line == t.vretrace_start) drawer_.vertical_retrace(line, clock_.alarm(), frames_++);
+        drawer_.line_start(line);
+        schedule(first_event_from(line + 1));
+    }
+}
+
+}  // namespace emu
