@@ -5,13 +5,14 @@
 // draws the displayed lines lazily, before anything they show changes
 // (emu/line_drawer.h); the status poller answers input status 1 and skips the
 // polls that cannot see a change (emu/status_poller.h); the port bus finds the
-// unit at each port and what a write there does (emu/port_bus.h); the tracer
-// keeps what the program did (emu/tracer.h).
+// unit at each port and what a write there does (emu/port_bus.h); video
+// memory runs do the processor's accesses at A000h, at once between beam
+// events (emu/video_runs.h); the tracer keeps what the program did
+// (emu/tracer.h).
 //
 // What stays here: the order of things in an access (charge, then the beam
 // events due, then the write, the lines that may show it drawn first), the
-// runs of video memory accesses done at once between beam events, the BIOS
-// calls, and the re-timing when a write changes the timing.
+// BIOS calls, and the re-timing when a write changes the timing.
 #include "emu/machine.h"
 
 #include "emu/beam_scheduler.h"
