@@ -90,7 +90,7 @@ std::string machine_value(Options& options, const std::string& name) {
     return {};
 }
 
-struct OptionSpec {
+struct OptionEntry {
     std::string_view name;
     std::string_view alias;   // another name ("-h"), not shown in --help
     std::string_view usage;   // what follows the name in --help ("FILE"); empty for a flag
@@ -123,7 +123,7 @@ std::string number(double value) {
 }
 
 // Every option, in the order --help lists them. A new option is one entry here.
-std::vector<OptionSpec> option_table() {
+std::vector<OptionEntry> option_table() {
     const double key_seconds = program_info().headless_key_seconds;
     const std::string key = key_seconds < 0 ? "no key is pressed unless --key-at says when"
                                             : "a key is pressed at " + number(key_seconds) + " s";
@@ -186,7 +186,7 @@ std::vector<std::string> wrapped(std::string_view text, size_t width) {
 
 // One option's lines of --help: its name and usage in the first column, its
 // help beside them (below them when they are too long), lines kept as given.
-void put_help(std::ostringstream& s, const OptionSpec& option) {
+void put_help(std::ostringstream& s, const OptionEntry& option) {
     std::string head = "  ";
     head.append(option.name);
     if (!option.usage.empty()) head.append(" ").append(option.usage);
@@ -242,9 +242,9 @@ private:
             name = arg.substr(0, eq);
             inline_value = arg.substr(eq + 1);
         }
-        for (const OptionSpec& spec : table_) {
-            if (name != spec.name && (spec.alias.empty() || name != spec.alias)) continue;
-            std::visit([&](auto target) { apply(name, inline_value, target); }, spec.target);
+        for (const OptionEntry& entry : table_) {
+            if (name != entry.name && (entry.alias.empty() || name != entry.alias)) continue;
+            std::visit([&](auto target) { apply(name, inline_value, target); }, entry.target);
             return;
         }
         fail("unknown option '" + arg + "' (see --help)");
@@ -290,7 +290,7 @@ private:
     }
 
     const std::vector<std::string>& args_;
-    const std::vector<OptionSpec> table_;
+    const std::vector<OptionEntry> table_;
     size_t next_ = 0;
     ParseResult result_;
 };
@@ -340,7 +340,7 @@ std::string help_text() {
          "the program at once.\n"
          "\n"
          "Options:\n";
-    for (const OptionSpec& option : option_table()) {
+    for (const OptionEntry& option : option_table()) {
         if (!option.help.empty()) put_help(s, option);
     }
     s << "\n"
