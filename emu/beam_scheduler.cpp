@@ -1,9 +1,12 @@
 #include "emu/beam_scheduler.h"
 
+#include <algorithm>
+
 namespace emu {
 
 int BeamScheduler::first_event_from(int line) const {
     const Timing& t = beam_.timing();
+    if (hook_) return std::min(line, t.total_lines);
     // With a sink a frame begins at line 0; its displayed lines are events
     // of their own only in the plain scan-out. Of the other lines only the
     // start of vertical retrace matters.
@@ -18,6 +21,7 @@ void BeamScheduler::run(Picoseconds now) {
         const int line = next_line_;
         if (line >= t.total_lines) {
             drawer_.frame_end();
+            line_reached(t.total_lines, clock_.alarm());
             beam_.next_frame();
             ++frames_begun_;
             schedule(first_event_from(0));
@@ -25,6 +29,7 @@ void BeamScheduler::run(Picoseconds now) {
         }
         if (line == t.vretrace_start) drawer_.vertical_retrace(line, clock_.alarm(), frames_++);
         drawer_.line_start(line);
+        line_reached(line, clock_.alarm());
         schedule(first_event_from(line + 1));
     }
 }

@@ -5,7 +5,9 @@
 // count, the start address latch, the frame handed to the sink), the frame's
 // end and, with a frame sink, line 0 (a frame begins), so time passes in a
 // few steps. The plain scan-out makes every displayed line an event of its
-// own. The line drawer (emu/line_drawer.h) does the drawing at each.
+// own, and with a line hook (emu/line_hook.h) every line start is one: the
+// hook hears of each line the beam finishes. The line drawer
+// (emu/line_drawer.h) does the drawing at each.
 // Not emulated: events within a line (the horizontal blanking is only seen
 // by input status 1, emu/status_poller.h).
 #pragma once
@@ -15,6 +17,7 @@
 #include "emu/clock.h"
 #include "emu/display_timing.h"
 #include "emu/line_drawer.h"
+#include "emu/line_hook.h"
 
 namespace emu {
 
@@ -45,6 +48,11 @@ public:
         const int line = static_cast<int>(beam_.position(now).line);
         schedule(first_event_from(line + 1));
     }
+    // Every line end goes to `hook` (null: none) from the line after the beam's on.
+    void set_line_hook(LineHook* hook, Picoseconds now) {
+        hook_ = hook;
+        reschedule(now);
+    }
     // New timing from `now` on, the beam keeping its line and dot; returns
     // the line.
     int retime(Picoseconds now, const Timing& timing) {
@@ -60,10 +68,15 @@ private:
         clock_.set_alarm(beam_.line_start(line));
     }
     [[gnu::noinline]] void run(Picoseconds now);
+    // The beam has reached the start of `line` (total_lines: the frame's end).
+    void line_reached(int line, Picoseconds time) {
+        if (hook_ && line > 0) hook_->on_line_end(LineEnd{frames_begun_, line - 1, time});
+    }
 
     VirtualClock& clock_;
     Beam& beam_;  // the machine's: the line drawer follows it too
     LineDrawer& drawer_;
+    LineHook* hook_ = nullptr;
     int next_line_ = 0;  // the next line start to handle, at the clock's alarm
     uint64_t frames_ = 0;
     uint64_t frames_begun_ = 0;

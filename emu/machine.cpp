@@ -279,7 +279,9 @@ void Machine::set_vram_trace(bool enabled) { impl_->tracer.set_vram(enabled); }
 const std::vector<VramWrite>& Machine::vram_trace() const { return impl_->tracer.vram_writes(); }
 const std::vector<BiosCall>& Machine::bios_calls() const { return impl_->tracer.bios_calls(); }
 void Machine::clear_trace() { impl_->tracer.clear(); }
-void Machine::set_trace_sink(TraceSink* sink) { impl_->tracer.set_sink(sink); }
+void Machine::add_trace_sink(TraceSink* sink) { impl_->tracer.add_sink(sink); }
+void Machine::remove_trace_sink(TraceSink* sink) { impl_->tracer.remove_sink(sink); }
+void Machine::set_line_hook(LineHook* hook) { impl_->scheduler.set_line_hook(hook, impl_->clock.now()); }
 
 uint8_t Machine::plane_byte(int plane, uint16_t offset) const { return impl_->vga.vram.plane_byte(plane, offset); }
 void Machine::set_plane_byte(int plane, uint16_t offset, uint8_t value) {
@@ -315,6 +317,11 @@ BeamPlace Machine::beam_place(Picoseconds time) const {
     const int64_t total = beam.timing().total_lines;
     return BeamPlace{impl_->scheduler.frames_begun() + static_cast<uint64_t>(p.line / total),
                      static_cast<int>(p.line % total), p.dot};
+}
+
+Raster Machine::raster() const {
+    const Timing& t = impl_->beam.timing();
+    return Raster{t.display_chars * t.char_dots, t.display_lines, t.line_dots(), t.total_lines};
 }
 
 PortSelection Machine::port_selection() const {

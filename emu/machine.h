@@ -19,6 +19,7 @@
 
 #include "emu/clock.h"
 #include "emu/frame.h"
+#include "emu/line_hook.h"
 #include "emu/profile.h"
 #include "emu/register_names.h"
 
@@ -82,6 +83,17 @@ struct BeamPlace {
     uint64_t frame;
     int line;
     int dot;
+};
+
+// The whole raster of a refresh in dots and lines, as the timing in force
+// makes it: the displayed area is [0, display_dots) x [0, display_lines), the
+// blanking and retrace the dots to its right (to line_dots) and the lines
+// below it (to total_lines), as BeamPlace counts them.
+struct Raster {
+    int display_dots = 0;
+    int display_lines = 0;
+    int line_dots = 0;
+    int total_lines = 0;
 };
 
 class Machine {
@@ -176,9 +188,14 @@ public:
     void set_vram_trace(bool enabled);
     const std::vector<VramWrite>& vram_trace() const;
     void clear_trace();  // the traces and the BIOS calls
-    // Every port and video-memory write also goes to `sink` (null: none),
-    // whether or not the traces above are on.
-    void set_trace_sink(TraceSink* sink);
+    // Every port and video-memory write also goes to each sink added (in the
+    // order added), whether or not the traces above are on.
+    void add_trace_sink(TraceSink* sink);
+    void remove_trace_sink(TraceSink* sink);
+    // Called as the beam finishes each scan line (null: none, the default).
+    // The hook may block (a paused inspector): the program waits with it.
+    // While a hook is set every line start is a beam event, which costs time.
+    void set_line_hook(LineHook* hook);
 
     // --- Inspection, for tests and tools (no side effects, no cost) ------------
     uint8_t plane_byte(int plane, uint16_t offset) const;
@@ -202,6 +219,8 @@ public:
     BeamPlace beam_place(Picoseconds time) const;
     // The registers the data ports reach now.
     PortSelection port_selection() const;
+    // The raster of the timing now in force.
+    Raster raster() const;
 
 private:
     struct Impl;

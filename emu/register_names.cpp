@@ -196,6 +196,23 @@ ReachedRegister register_reached(uint16_t port, uint8_t value, const PortSelecti
     }
 }
 
+WriteReached write_reached(uint16_t port, uint16_t value, int bits, const PortSelection& selection) {
+    constexpr int kWordBits = 16;
+    const auto low = static_cast<uint8_t>(value);
+    const ReachedRegister first = register_reached(port, low, selection);
+    const bool pair = bits == kWordBits && first.selects && first.unit != Unit::kAttribute;
+    if (!pair) return {first, low};
+    PortSelection after = selection;
+    switch (first.unit) {
+        case Unit::kSequencer: after.sequencer = low; break;
+        case Unit::kCrtc: after.crtc = low; break;
+        case Unit::kGraphics: after.graphics = low; break;
+        default: return {first, low};
+    }
+    const auto high = static_cast<uint8_t>(value >> 8);
+    return {register_reached(static_cast<uint16_t>(port + 1), high, after), high};
+}
+
 std::string_view unit_name(Unit unit) {
     switch (unit) {
         case Unit::kMisc: return "MISC";

@@ -45,6 +45,17 @@ inline constexpr int kWriteIndex = 0x102;
 
 ReachedRegister register_reached(uint16_t port, uint8_t value, const PortSelection& selection);
 
+// A whole OUT as the register it reached in the end: a word written to an
+// index port selects the register with its low byte and writes it with its
+// high byte (at the data port after it); `data` is the byte the register got
+// (for a selection, the index written). The attribute controller and the
+// DAC take no word: for them the low byte counts.
+struct WriteReached {
+    ReachedRegister reached;
+    uint8_t data = 0;
+};
+WriteReached write_reached(uint16_t port, uint16_t value, int bits, const PortSelection& selection);
+
 // "SEQ", "CRTC", "GC", "AC", "DAC", "MISC"; empty for none.
 std::string_view unit_name(Unit unit);
 // The number of data registers of a unit (the DAC: its 256 entries).

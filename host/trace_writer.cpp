@@ -27,7 +27,7 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 TraceWriter::TraceWriter(emu::Machine& machine, const std::string& path) : machine_(machine), file_(path) {}
 
 TraceWriter::~TraceWriter() {
-    machine_.set_trace_sink(nullptr);
+    machine_.remove_trace_sink(this);
     if (out_) std::fclose(out_);
 }
 
@@ -40,12 +40,12 @@ bool TraceWriter::start() {
     }
     std::setvbuf(out_, nullptr, _IOFBF, kBufferBytes);
     put(std::string(kTraceHeader) + "\n");
-    machine_.set_trace_sink(this);
+    machine_.add_trace_sink(this);
     return error_.empty();
 }
 
 bool TraceWriter::finish() {
-    machine_.set_trace_sink(nullptr);
+    machine_.remove_trace_sink(this);
     if (!out_) return false;
     errno = 0;
     if (std::fflush(out_) != 0 || std::ferror(out_)) fail(errno);
@@ -85,29 +85,13 @@ void TraceWriter::put_place(emu::Picoseconds time) {
 }
 
 void TraceWriter::on_port_write(const emu::PortWrite& write) {
-    const emu::PortSelection selection = machine_.port_selection();
     // A word written to an index port selects the register with its low byte
     // and writes it with its high byte: the row names the register reached.
-    auto low = static_cast<uint8_t>(write.value);
-    uint16_t port = write.port;
-    uint8_t data = low;
-    emu::ReachedRegister reached = emu::register_reached(port, low, selection);
-    emu::PortSelection after = selection;
-    const bool pair = write.bits == 16 && reached.selects;
-    switch (pair ? reached.unit : emu::Unit::kNone) {
-        case emu::Unit::kSequencer: after.sequencer = low; break;
-        case emu::Unit::kCrtc: after.crtc = low; break;
-        case emu::Unit::kGraphics: after.graphics = low; break;
-        default: break;  // the attribute controller's 3C1h and the rest take no word
-    }
-    if (pair && reached.unit != emu::Unit::kAttribute) {
-        data = static_cast<uint8_t>(write.value >> 8);
-        reached = emu::register_reached(static_cast<uint16_t>(port + 1), data, after);
-    }
+    const emu::WriteReached w = emu::write_reached(write.port, write.value, write.bits, machine_.port_selection());
     put_place(write.time);
-    row_ += hex(port, 3) + "," + hex(write.value, write.bits == 16 ? 4 : 2) + ",";
-    row_ += quoted(emu::describe_write(port, reached)) + ",";
-    row_ += quoted(reached.selects ? "" : emu::register_fields(reached.unit, reached.index, data)) + ",,,\n";
+    row_ += hex(write.port, 3) + "," + hex(write.value, write.bits == 16 ? 4 : 2) + ",";
+    row_ += quoted(emu::describe_write(write.port, w.reached)) + ",";
+    row_ += quoted(w.reached.selects ? "" : emu::register_fields(w.reached.unit, w.reached.index, w.data)) + ",,,\n";
     put(row_);
 }
 
