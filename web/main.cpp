@@ -26,6 +26,7 @@
 #include "host/session.h"
 #include "host/text_screen.h"
 #include "platform/platform.h"
+#include "inspector_json.h"
 
 // The page's side, in JavaScript. Each hook is optional on Module.
 EM_JS(void, page_draw, (const uint8_t* rgba, int width, int height), {
@@ -53,9 +54,13 @@ namespace {
 
 using Clock = host::FramePacer::Clock;
 
-constexpr int kHiddenPollMs = 100;  // how often a hidden page looks whether it is shown again
+// How often a hidden or paused page looks whether it goes on (or steps).
+constexpr int kHiddenPollMs = 30;
 constexpr int kRgbaBytes = 4;
 constexpr uint8_t kOpaque = 0xFF;
+
+// The refresh on the page now, for the inspector.
+web::ShownRefresh shown_refresh;
 
 // What the program wrote to standard output, handed to the page as it comes:
 // its bytes, and the text screen that the DOS console wrote them on.
@@ -84,12 +89,18 @@ public:
 
     void on_frame(const emu::Frame& frame) override {
         convert(frame);
-        wait_while_hidden();
+        // Asked once a refresh: a step of the paused page lets one through.
+        if (page_hidden()) {
+            // Paused: this refresh is shown at once and the program waits
+            // after it, so that the inspector reads the registers of the
+            // picture shown (a hidden page shows it too, unseen). A page
+            // paused from the start shows nothing until it plays.
+            if (shown_any_) show(frame);
+            wait_while_hidden();
+            if (shown_any_) return;
+        }
         wait_until(pacer_.due(frame.time, Clock::now()));
-        if (changed_) page_draw(rgba_.data(), width_, height_);
-        changed_ = false;
-        page_refresh_shown(host::virtual_to_seconds(frame.time));
-        console_.update();
+        show(frame);
     }
 
 private:
@@ -112,11 +123,21 @@ private:
         changed_ = true;
     }
 
+    void show(const emu::Frame& frame) {
+        if (changed_) page_draw(rgba_.data(), width_, height_);
+        changed_ = false;
+        shown_any_ = true;
+        shown_refresh = {frame.number, frame.time};
+        page_refresh_shown(host::virtual_to_seconds(frame.time));
+        console_.update();
+    }
+
     // A hidden page stops the show where it is; shown again, it goes on from
     // there at once rather than racing through the time it was away.
     void wait_while_hidden() {
-        if (!page_hidden()) return;
-        while (page_hidden()) emscripten_sleep(kHiddenPollMs);
+        do {
+            emscripten_sleep(kHiddenPollMs);
+        } while (page_hidden());
         pacer_.resume();
     }
 
@@ -140,6 +161,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool changed_ = false;
+    bool shown_any_ = false;
 };
 
 // Unpaced, for Node: every refresh is scanned out; the pictures that the
@@ -148,6 +170,7 @@ private:
 class UnpacedSink : public emu::FrameSink {
 public:
     void on_frame(const emu::Frame& frame) override {
+        shown_refresh = {frame.number, frame.time};
         if (!page_wants_picture(static_cast<double>(frame.time))) return;
         emu::RgbImage picture = host::frame_picture(frame, false);
         page_take_picture(picture.rgb.data(), picture.width, picture.height);
@@ -227,6 +250,25 @@ EMSCRIPTEN_KEEPALIVE int scroller_key(int character, int modifiers) {
     if (!word) return 0;
     running_machine->press_key(*word);
     return 1;
+}
+
+// The inspector's snapshot of the show under way (inspector_json.h): JSON
+// text, empty when no show runs. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* scroller_inspect() {
+    static std::string json;
+    json = running_machine ? web::inspector_json(*running_machine, shown_refresh) : std::string();
+    return json.c_str();
+}
+
+// Video memory of the show under way, four bytes an address (planes 0-3), in
+// a buffer of web::kVideoMemoryBytes valid until the next call; null when no
+// show runs.
+EMSCRIPTEN_KEEPALIVE const uint8_t* scroller_inspect_memory() {
+    static std::vector<uint8_t> bytes;
+    if (!running_machine) return nullptr;
+    bytes.resize(web::kVideoMemoryBytes);
+    web::copy_video_memory(*running_machine, bytes.data());
+    return bytes.data();
 }
 
 EMSCRIPTEN_KEEPALIVE double scroller_virtual_seconds() {

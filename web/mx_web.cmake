@@ -8,6 +8,8 @@ include(${MX_WEB_DIR}/page.cmake)
 function(mx_web_module target)
   set_source_files_properties(${MX_WEB_DIR}/main.cpp TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -fexceptions)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${MX_WEB_DIR}/asyncify-remove.json)
+  # The inspector's snapshot of the adapter, read by the page when it is open.
+  target_sources(${target} PRIVATE ${MX_WEB_DIR}/inspector_json.cpp)
   # Asyncify lets the program wait for its refresh's time inside the frame
   # sink and return to the browser meanwhile. Each function that might be on
   # the stack then is rewritten to save and restore itself, which costs time in
@@ -28,7 +30,7 @@ function(mx_web_module target)
       -sMODULARIZE
       -sEXPORT_NAME=createProgram
       -sFILESYSTEM=0
-      -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8
+      -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8,HEAPU8
       -sINCOMING_MODULE_JS_API=onPicture,onRefreshShown,onConsole,wantsPicture,takePicture,print,printErr,locateFile,onAbort,isPaused)
 endfunction()
 

@@ -1,7 +1,7 @@
 // The examples gallery (build-web/gallery/, made by make web) in headless
 // Chromium: the index shows every example and the show with its picture, and
 // each example's page plays it, ends it on a key with its line, and shows its
-// coloured source and the commands that build it.
+// coloured source and the commands that build it, and the VGA inspector.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -39,6 +39,35 @@ describe('the examples gallery', { timeout: 900_000 }, () => {
                       ...list.examples.map((e) => ({ href: `${e.name}/`, title: e.title }))];
     assert.deepEqual(cards.map(({ href, title }) => ({ href, title })), expected);
     for (const card of cards) assert.ok(card.loaded, `the picture of ${card.href} did not load`);
+    await page.close();
+  });
+
+  it('offers the VGA inspector on an example\'s page', async () => {
+    const example = list.examples.find((e) => e.name === 'sprites') ?? list.examples[0];
+    const page = await session.browser.newPage();
+    await page.setViewport({ width: 1280, height: 720 });
+    await page.goto(`${session.url}${example.name}/`, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.scrollerPage.state === 'playing' &&
+                                      window.scrollerPage.refreshesShown > 70, kLongWait);
+    await page.click('#inspect');
+    await page.click('#pause');
+    await page.waitForFunction(() => window.scrollerPage.inspector.updates > 1, kLongWait);
+    const shown = await page.evaluate(() => {
+      const value = (unit, index) =>
+        parseInt(document.querySelector(`table[data-unit="${unit}"] tr[data-index="${index}"] .value`).textContent, 16);
+      return {
+        start: document.querySelector('#decoded [data-field="start_address"]').textContent,
+        high: value('CRTC', 12),
+        low: value('CRTC', 13),
+        swatches: document.querySelectorAll('#dac-swatches .swatch').length,
+        inspectorLeft: document.getElementById('inspector').getBoundingClientRect().left,
+        stageRight: document.getElementById('stage').getBoundingClientRect().right,
+      };
+    });
+    const start = (shown.high << 8) | shown.low;
+    assert.ok(shown.start.startsWith(`${start.toString(16).toUpperCase().padStart(4, '0')}h = ${start} `), shown.start);
+    assert.equal(shown.swatches, 256);
+    assert.ok(shown.inspectorLeft >= shown.stageRight - 1, 'the inspector is not beside the picture');
     await page.close();
   });
 

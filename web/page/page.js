@@ -1,8 +1,9 @@
 // The page around a program built with mx: loads its WebAssembly module (the
 // script named by this script's data-module, and its .wasm, beside this file),
 // draws its refreshes into the canvas, passes keys and taps to the emulated
-// PC, and offers a pause, full screen, a screenshot and the choice of machine
-// profile. What a test reads is on window.scrollerPage.
+// PC, and offers a pause, full screen, a screenshot, the choice of machine
+// profile and the VGA inspector (inspector.js) with steps of one refresh.
+// What a test reads is on window.scrollerPage.
 'use strict';
 
 (function () {
@@ -20,6 +21,10 @@
   const leaveFullscreenButton = byId('leave-fullscreen');
   const screenshotButton = byId('screenshot');
   const againButton = byId('again');
+  const inspectButton = byId('inspect');
+  const inspectorSection = byId('inspector');
+  const stepRefreshButton = byId('step-refresh');
+  const inspectorCloseButton = byId('inspector-close');
   const status = byId('status');
   const rate = byId('rate');
   const stage = byId('stage');
@@ -40,12 +45,16 @@
     exitStatus: null,
     profile: '',
     screenshotNames: [],  // the files saved, in order
+    stepsTaken: 0,        // refreshes played one at a time
+    get inspector() { return inspector; },
     get virtualSeconds() { return module ? module._scroller_virtual_seconds() : 0; },
     get refreshRate() { return refreshRate(); },  // as the status shows it
   };
   window.scrollerPage = page;
 
   let module = null;
+  let inspector = null;
+  let stepsWanted = 0;  // refreshes the paused show may still play
   let shownAt = [];  // performance.now() of the refreshes in the last RATE_WINDOW_MS
   let pictureShown = false;
 
@@ -90,7 +99,11 @@
     machineSelect.disabled = !module || !usable;
     pauseButton.disabled = !live;
     pauseButton.textContent = page.paused ? 'Play' : 'Pause';
-    resumeButton.hidden = !(live && page.paused);
+    // The inspector beside a paused picture wants the picture uncovered.
+    resumeButton.hidden = !(live && page.paused) || !!inspector?.open;
+    inspectButton.disabled = !inspector || !usable;
+    inspectButton.setAttribute('aria-expanded', String(!!inspector?.open));
+    stepRefreshButton.disabled = !live;
     screenshotButton.disabled = !pictureShown || !usable;
     fullscreenButton.disabled = !document.fullscreenEnabled || !usable;
     againButton.hidden = page.state !== 'ended';
@@ -114,6 +127,7 @@
   function onRefreshShown() {
     page.refreshesShown++;
     shownAt.push(performance.now());
+    inspector?.refreshShown();
   }
 
   // The banner fits the picture's width as the DOS console's 80 columns, or on
@@ -224,12 +238,48 @@
     showStatus();
   }
 
+  // The paused show asks this between refreshes: a step lets one through.
+  function holdsShow() {
+    if (!page.paused) return false;
+    if (stepsWanted > 0) {
+      stepsWanted--;
+      return false;
+    }
+    return true;
+  }
+
+  // One refresh more, then paused; a playing show pauses at its next refresh.
+  function stepRefresh() {
+    if (page.state !== 'playing') return;
+    if (!page.paused) {
+      setPaused(true);
+      return;
+    }
+    stepsWanted++;
+    page.stepsTaken++;
+  }
+
   pauseButton.addEventListener('click', () => setPaused(!page.paused));
   resumeButton.addEventListener('click', () => {
     setPaused(false);
     pauseButton.focus({ preventScroll: true });
   });
   document.addEventListener('visibilitychange', () => { if (!document.hidden) restartRate(); });
+
+  // --- The inspector --------------------------------------------------------
+
+  function setInspectorOpen(open) {
+    if (!inspector || inspectButton.disabled) return;
+    inspector.setOpen(open);
+    updateControls();
+  }
+
+  inspectButton.addEventListener('click', () => setInspectorOpen(!inspector.open));
+  inspectorCloseButton.addEventListener('click', () => {
+    setInspectorOpen(false);
+    inspectButton.focus({ preventScroll: true });
+  });
+  stepRefreshButton.addEventListener('click', stepRefresh);
 
   // --- Full screen and screenshots -------------------------------------------
 
@@ -325,6 +375,16 @@
       if (!event.repeat) screenshot();
       return;
     }
+    if (event.altKey && event.code === 'KeyI') {
+      event.preventDefault();
+      if (!event.repeat && inspector) setInspectorOpen(!inspector.open);
+      return;
+    }
+    if (event.altKey && event.code === 'KeyN') {
+      event.preventDefault();
+      stepRefresh();
+      return;
+    }
     if (!takesKeys() || browserKey(event) || controlKey(event)) return;
     const character = event.key.length === 1 && event.key.charCodeAt(0) < 0x80 ? event.key.charCodeAt(0) : 0;
     const modifiers = (event.shiftKey ? SHIFT : 0) | (event.altKey ? ALT : 0) |
@@ -368,6 +428,7 @@
     page.exitStatus = status;
     page.state = 'ended';
     page.paused = false;
+    stepsWanted = 0;
     updateControls();
     setStatus(status === 0 ? 'The show has ended' : `The show ended with status ${status}`);
   }
@@ -422,9 +483,10 @@
     script.src = `${moduleName}.js`;
     script.onerror = () => fail(new Error(`Failed to load ${moduleName}.js`), `${moduleName}.js`);
     script.onload = () => {
-      createProgram({ onPicture, onRefreshShown, onConsole, onAbort: (why) => fail(why), isPaused: () => page.paused })
+      createProgram({ onPicture, onRefreshShown, onConsole, onAbort: (why) => fail(why), isPaused: holdsShow })
         .then((loaded) => {
           module = loaded;
+          inspector = window.mxInspector.create({ module, root: inspectorSection, isPaused: () => page.paused });
           fillProfiles();
           setInterval(showStatus, 1000);
           return play();

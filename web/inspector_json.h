@@ -1,0 +1,33 @@
+// The page's inspector reads the emulated VGA through these: a snapshot of
+// every register of every unit (named, with its fields decoded), the DAC, the
+// beam and the raster's shape as JSON text, and video memory as bytes. Only
+// called while the inspector is open, between two refreshes or while the
+// program waits at a scan line: nothing here runs while the show plays alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "emu/machine.h"
+
+namespace web {
+
+// Video memory as the adapter holds it: four bytes an address, planes 0-3
+// (65536 addresses, 256 KB).
+inline constexpr size_t kVideoMemoryBytes = 4 * 65536;
+
+// The refresh the page shows now: its number and virtual time.
+struct ShownRefresh {
+    uint64_t number = 0;
+    emu::Picoseconds time = 0;
+};
+
+// JSON: {"refresh":{..},"beam":{..},"raster":{..},"decoded":{..},
+// "units":[{"unit","title","ports","registers":[{"index","name","value",
+// "fields"}]}],"dac":[r,g,b, ...768 six-bit values]}.
+std::string inspector_json(const emu::Machine& machine, const ShownRefresh& shown);
+
+// Fills `out` (kVideoMemoryBytes) with address a's four plane bytes at 4a..4a+3.
+void copy_video_memory(const emu::Machine& machine, uint8_t* out);
+
+}  // namespace web
