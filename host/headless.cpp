@@ -32,7 +32,17 @@ public:
         : machine_(machine), options_(options), recorder_(recorder),
           progress_(recorder != nullptr && isatty(STDERR_FILENO)) {
         if (options.screenshot_at) screenshot_at_ = seconds_to_virtual(*options.screenshot_at);
+        // The inspector's event view plots the last refresh's writes.
+        if (options.inspector) {
+            events_.emplace(machine);
+            machine.add_trace_sink(&*events_);
+        }
     }
+    ~HeadlessSink() override {
+        if (events_) machine_.remove_trace_sink(&*events_);
+    }
+    HeadlessSink(const HeadlessSink&) = delete;
+    HeadlessSink& operator=(const HeadlessSink&) = delete;
 
     void on_frame(const emu::Frame& frame) override {
         if (failed()) return;
@@ -62,8 +72,7 @@ private:
     void take_screenshot(const emu::Frame& frame) {
         screenshot_done_ = true;
         std::string error;
-        const emu::RgbImage picture =
-            options_.inspector ? inspector_picture(frame, machine_) : frame_picture(frame, options_.scanlines);
+        const emu::RgbImage picture = options_.inspector ? inspector(frame) : frame_picture(frame, options_.scanlines);
         if (!write_png(options_.screenshot_path, picture, error)) {
             error_ = error;
             machine_.request_stop();
@@ -71,6 +80,15 @@ private:
         }
         // Nothing more to wait for unless a recording is under way.
         if (!recorder_) machine_.request_stop();
+    }
+
+    emu::RgbImage inspector(const emu::Frame& frame) {
+        events_->roll_to(machine_.beam_place(machine_.now()).frame);
+        InspectorView view;
+        view.frame = &frame;
+        view.machine = &machine_;
+        view.events = &events_->last();
+        return inspector_picture(view);
     }
 
     void show_progress(const emu::Frame& frame) {
@@ -101,6 +119,7 @@ private:
     std::optional<emu::Picoseconds> screenshot_at_;
     bool screenshot_done_ = false;
     std::string error_;
+    std::optional<emu::EventLog> events_;
 };
 
 // Ctrl+C, a TERM signal or a HUP (the terminal closed, the ssh session

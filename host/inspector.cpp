@@ -1,8 +1,7 @@
 #include "host/inspector.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
+#include <cinttypes>
 #include <string>
 
 #include "emu/attribute_controller.h"
@@ -11,14 +10,13 @@
 #include "emu/misc_output.h"
 #include "emu/register_names.h"
 #include "emu/sequencer.h"
-#include "emu/text_font.h"
+#include "host/canvas.h"
 #include "host/picture.h"
+#include "host/planes_view.h"
 
 namespace host {
 namespace {
 
-constexpr int kGlyphWidth = 8;
-constexpr int kGlyphHeight = emu::kTextFontRows;
 constexpr int kMargin = 8;
 // The refresh's place: 720x400 at most (text mode; the show's 320 pixels
 // wide shown twice as wide).
@@ -30,77 +28,19 @@ constexpr int kRegisterColumn2 = kRegisterColumn1 + kRegisterColumnWidth + 2 * k
 constexpr int kSwatchWidth = 22;
 constexpr int kSwatchHeight = 14;
 constexpr int kSwatchColumns = 32;
+// Below the registers: the planes view, the event view and its legend.
+constexpr int kLowerTop = 728;
+constexpr int kLowerBody = kLowerTop + kGlyphHeight + kMargin / 2;
+constexpr int kEventViewX = kMargin + kPlanesViewWidth + 2 * kMargin;
+constexpr int kEventViewWidth = 450;
+constexpr int kEventViewHeight = 449;
+constexpr int kLegendX = kEventViewX + kEventViewWidth + 2 * kMargin;
+constexpr int kDetailsTop = kLowerBody + kEventViewHeight + kMargin;
 
-struct Rgb {
-    uint8_t r, g, b;
-};
 constexpr Rgb kBackground{16, 16, 24};
 constexpr Rgb kText{220, 220, 220};
 constexpr Rgb kHeading{255, 200, 80};
 constexpr Rgb kValue{120, 220, 255};
-
-class Canvas {
-public:
-    Canvas(int width, int height) {
-        image_.width = width;
-        image_.height = height;
-        image_.rgb.resize(static_cast<size_t>(width) * height * 3);
-        fill(0, 0, width, height, kBackground);
-    }
-
-    void fill(int x, int y, int w, int h, Rgb colour) {
-        for (int row = std::max(y, 0); row < std::min(y + h, image_.height); ++row) {
-            for (int column = std::max(x, 0); column < std::min(x + w, image_.width); ++column) put(column, row, colour);
-        }
-    }
-
-    // One line of text at (x, y), its top left corner; returns the x after it.
-    int text(int x, int y, const std::string& line, Rgb colour) {
-        for (unsigned char c : line) {
-            for (int row = 0; row < kGlyphHeight; ++row) {
-                const uint8_t bits = emu::kTextFont[c][row];
-                for (int dot = 0; dot < kGlyphWidth; ++dot) {
-                    if (bits & (0x80 >> dot)) put(x + dot, y + row, colour);
-                }
-            }
-            x += kGlyphWidth;
-        }
-        return x;
-    }
-
-    // `picture` with each pixel `scale_x` dots wide.
-    void image(int x, int y, const emu::RgbImage& picture, int scale_x) {
-        for (int row = 0; row < picture.height; ++row) {
-            for (int column = 0; column < picture.width * scale_x; ++column) {
-                const uint8_t* p = &picture.rgb[(static_cast<size_t>(row) * picture.width + column / scale_x) * 3];
-                put(x + column, y + row, Rgb{p[0], p[1], p[2]});
-            }
-        }
-    }
-
-    emu::RgbImage take() { return std::move(image_); }
-
-private:
-    void put(int x, int y, Rgb colour) {
-        if (x < 0 || y < 0 || x >= image_.width || y >= image_.height) return;
-        uint8_t* p = &image_.rgb[(static_cast<size_t>(y) * image_.width + x) * 3];
-        p[0] = colour.r;
-        p[1] = colour.g;
-        p[2] = colour.b;
-    }
-
-    emu::RgbImage image_;
-};
-
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* pattern, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, pattern);
-    std::vsnprintf(text, sizeof text, pattern, args);
-    va_end(args);
-    return text;
-}
 
 uint8_t register_value(const emu::Machine& m, emu::Unit unit, int index) {
     const auto i = static_cast<uint8_t>(index);
@@ -131,14 +71,14 @@ int register_panel(Canvas& canvas, int x, int y, const emu::Machine& m, emu::Uni
 int bit(uint8_t value, int n) { return (value >> n) & 1; }
 
 // The fields that shape the picture, decoded, and the beam's place.
-int decoded_panel(Canvas& canvas, int x, int y, const emu::Frame& frame, const emu::Machine& m) {
+int decoded_panel(Canvas& canvas, int x, int y, const emu::Frame& frame, const emu::Machine& m,
+                  const emu::BeamPlace& beam) {
     using namespace emu;
     const uint8_t overflow = m.crtc_reg(crtc::kOverflow);
     const uint8_t max_scan = m.crtc_reg(crtc::kMaximumScanLine);
     const uint8_t clocking = m.sequencer_reg(seq::kClockingMode);
     const uint8_t ac_mode = m.attribute_reg(ac::kModeControl);
     const uint8_t misc = m.misc_output();
-    const BeamPlace beam = m.beam_place(m.now());
     const bool clock28 = (misc & MiscOutput::kClockSelectMask) == MiscOutput::kClock28MHz;
     std::string palette = "attribute palette";
     for (int i = 0; i < 16; ++i) palette += format(" %02X", m.attribute_reg(static_cast<uint8_t>(i)));
@@ -185,22 +125,87 @@ void dac_panel(Canvas& canvas, int x, int y, const emu::Machine& m) {
     }
 }
 
-}  // namespace
 
-emu::RgbImage inspector_picture(const emu::Frame& frame, const emu::Machine& machine) {
-    Canvas canvas(kInspectorWidth, kInspectorHeight);
-    // Every scan line; a 320-pixel mode shown twice as wide, as on the screen.
-    const emu::RgbImage picture = frame_picture(frame, true);
-    const int scale = std::max(1, kPictureWidth / std::max(picture.width, 1));
-    canvas.image(kMargin, kMargin, picture, std::min(scale, 2));
-    int y = decoded_panel(canvas, kMargin, kMargin + kPictureHeight + kMargin, frame, machine);
-    dac_panel(canvas, kMargin, y, machine);
-
+void register_panels(Canvas& canvas, const emu::Machine& machine) {
     int right = register_panel(canvas, kRegisterColumn1, kMargin, machine, emu::Unit::kCrtc, "CRT controller (3D4h/3D5h)");
     right = register_panel(canvas, kRegisterColumn1, right, machine, emu::Unit::kSequencer, "Sequencer (3C4h/3C5h)");
     register_panel(canvas, kRegisterColumn1, right, machine, emu::Unit::kMisc, "Miscellaneous (3C2h)");
     right = register_panel(canvas, kRegisterColumn2, kMargin, machine, emu::Unit::kGraphics, "Graphics (3CEh/3CFh)");
     register_panel(canvas, kRegisterColumn2, right, machine, emu::Unit::kAttribute, "Attribute (3C0h)");
+}
+
+const std::vector<emu::Event> kNoEvents;
+
+const std::vector<emu::Event>& events_of(const emu::RefreshEvents* refresh) {
+    return refresh ? refresh->events : kNoEvents;
+}
+
+// The event view with its heading, legend, the details of the write pointed
+// at and the status line.
+void event_panel(Canvas& canvas, const InspectorView& view, const emu::BeamPlace& beam) {
+    const emu::Raster raster = view.events ? view.events->raster : view.machine->raster();
+    const std::vector<emu::Event>& events = events_of(view.events);
+    std::string heading = "Writes on the raster";
+    if (view.events) {
+        heading += format(": refresh %" PRIu64 ", %zu writes", view.events->frame, events.size() + view.events->dropped);
+    }
+    canvas.text(kEventViewX, kLowerTop, heading, kHeading);
+    const bool beam_inside = !view.events || beam.frame == view.events->frame;
+    draw_event_view(canvas, inspector_event_box(raster), events_of(view.events_before), events,
+                    beam_inside ? beam.line : -1, beam.dot);
+    draw_event_legend(canvas, kLegendX, kLowerBody);
+    int y = kDetailsTop;
+    if (view.pointed >= 0 && static_cast<size_t>(view.pointed) < events.size()) {
+        for (const std::string& line : event_description(events[view.pointed], view.events->frame)) {
+            canvas.text(kMargin, y, line, kValue);
+            y += kGlyphHeight;
+        }
+    } else {
+        canvas.text(kMargin, y, "point at a write in the raster for its details", kText);
+    }
+    canvas.text(kMargin, kDetailsTop + 2 * kGlyphHeight, view.status, kHeading);
+}
+
+}  // namespace
+
+EventViewBox inspector_event_box(const emu::Raster& raster) {
+    return EventViewBox{kEventViewX, kLowerBody, kEventViewWidth, kEventViewHeight, raster};
+}
+
+std::vector<std::string> event_description(const emu::Event& event, uint64_t frame) {
+    const double us = static_cast<double>(event.time) / 1e6;
+    return {format("%.3f us, refresh %" PRIu64 ", line %d, dot %d: %s", us, frame, event.line, event.dot,
+                   emu::event_label(event).c_str()),
+            emu::event_details(event)};
+}
+
+emu::RgbImage inspector_picture(const emu::Frame& frame, const emu::Machine& machine) {
+    InspectorView view;
+    view.frame = &frame;
+    view.machine = &machine;
+    return inspector_picture(view);
+}
+
+emu::RgbImage inspector_picture(const InspectorView& view) {
+    const emu::Frame& frame = *view.frame;
+    const emu::Machine& machine = *view.machine;
+    const emu::BeamPlace beam = view.beam.line >= 0 ? view.beam : machine.beam_place(machine.now());
+    Canvas canvas(kInspectorWidth, kInspectorHeight, kBackground);
+    // Every scan line; a 320-pixel mode shown twice as wide, as on the screen.
+    const emu::RgbImage picture = frame_picture(frame, true);
+    const int scale = std::max(1, kPictureWidth / std::max(picture.width, 1));
+    canvas.image(kMargin, kMargin, picture, std::min(scale, 2));
+    const int y = decoded_panel(canvas, kMargin, kMargin + kPictureHeight + kMargin, frame, machine, beam);
+    dac_panel(canvas, kMargin, y, machine);
+    register_panels(canvas, machine);
+
+    canvas.text(kMargin, kLowerTop, "Video memory as the planes make it", kHeading);
+    int below = kLowerBody + kPlanesColumnHeight + kMargin / 2;
+    for (const std::string& line : draw_planes_view(canvas, kMargin, kLowerBody, frame, machine)) {
+        canvas.text(kMargin, below, line, kText);
+        below += kGlyphHeight;
+    }
+    event_panel(canvas, view, beam);
     return canvas.take();
 }
 

@@ -7,13 +7,14 @@
 #include <optional>
 #include <string>
 
+#include "emu/event_log.h"
 #include "emu/machine.h"
 #include "host/image.h"
 #include "host/inspector.h"
 
 namespace {
 
-constexpr uint64_t kExpectedHash = 0xf5e042cb2354076aULL;
+constexpr uint64_t kExpectedHash = 0x9fc9c4a79ea16e9bULL;
 
 uint64_t fnv1a(const emu::RgbImage& image) {
     uint64_t hash = 0xcbf29ce484222325ULL;
@@ -24,6 +25,18 @@ uint64_t fnv1a(const emu::RgbImage& image) {
     return hash;
 }
 
+// Lets time pass until the beam is at `line`, `dot` of the refresh under
+// way, or of the next one when it has passed it (mode 13h: 800 dots a line
+// at 25.175 MHz).
+void advance_to(emu::Machine& machine, int line, int dot) {
+    constexpr int64_t kDotClock = 25'175'000;
+    const emu::Raster raster = machine.raster();
+    const emu::BeamPlace now = machine.beam_place(machine.now());
+    int64_t dots = static_cast<int64_t>(line - now.line) * raster.line_dots + (dot - now.dot);
+    if (dots <= 0) dots += static_cast<int64_t>(raster.total_lines) * raster.line_dots;
+    machine.advance(dots * emu::kPicosecondsPerSecond / kDotClock);
+}
+
 struct KeepFirst : emu::FrameSink {
     void on_frame(const emu::Frame& frame) override {
         if (!frame_) frame_ = frame;
@@ -31,25 +44,59 @@ struct KeepFirst : emu::FrameSink {
     std::optional<emu::Frame> frame_;
 };
 
-// Mode 13h with a split screen, a start address, panning and a few colours
-// and pixels of its own: every panel shows something besides the BIOS's values.
+// A planar 320x200 mode (mode 13h unchained) with a split screen from line
+// 300, a start address, panning, a few colours of its own and every plane
+// byte written; a few writes logged at places of their own, one pointed at:
+// every panel shows something besides the BIOS's values.
 TEST(HostInspector, PictureOfAFixedRefresh) {
     emu::Machine machine;
     machine.bios_set_mode(0x13);
-    machine.out16(0x3D4, 0x1018);   // line compare 110h: bits 0-7 10h
-    machine.out16(0x3D4, 0x0C0D);   // start address low 0Ch
+    machine.out16(0x3C4, 0x0604);   // chain-4 off
+    machine.out16(0x3D4, 0x0014);   // doubleword addressing off
+    machine.out16(0x3D4, 0xE317);   // byte mode
+    machine.out16(0x3D4, 0x2C18);   // line compare 12Ch: bits 0-7 2Ch,
+    machine.out16(0x3D4, 0x0109);   // bit 9 clear (bit 8 set in the overflow)
+    machine.out16(0x3D4, 0x400C);   // start address 4000h + 0Ch
+    machine.out16(0x3D4, 0x0C0D);
     machine.out8(0x3C0, 0x33);      // pel panning 2
     machine.out8(0x3C0, 0x02);
     machine.out16(0x3C4, 0x0502);   // map mask 0101b
     machine.out8(0x3C8, 0x10);
     for (int i = 0; i < 16 * 3; ++i) machine.out8(0x3C9, static_cast<uint8_t>(i + 15));
-    for (int x = 0; x < 320; ++x) machine.set_plane_byte(x % 4, static_cast<uint16_t>(100 * 80 + x / 4), static_cast<uint8_t>(0x10 + x % 16));
+    for (int offset = 0; offset < 0x10000; ++offset) {
+        for (int plane = 0; plane < 4; ++plane) {
+            const auto o = static_cast<uint16_t>(offset);
+            machine.set_plane_byte(plane, o, static_cast<uint8_t>(0x10 + (offset / 80 / 16 + plane) % 16));
+        }
+    }
+    // One refresh's writes: a start address in the vertical blanking, memory
+    // in the displayed area, a palette entry in the horizontal blanking.
+    emu::EventLog log(machine);
+    machine.add_trace_sink(&log);
     KeepFirst sink;
     machine.set_frame_sink(&sink);
     while (!sink.frame_) machine.advance(emu::kPicosecondsPerSecond / 1000);
     machine.set_frame_sink(nullptr);
+    advance_to(machine, 0, 0);  // the next refresh
+    advance_to(machine, 50, 100);
+    machine.vram_write16(0x4100, 0x1234);
+    advance_to(machine, 120, 300);
+    machine.vram_fill16(0x0000, 0, 40);
+    advance_to(machine, 200, 660);
+    machine.out8(0x3C8, 0x20);
+    machine.out8(0x3C9, 0x3F);
+    advance_to(machine, 430, 10);
+    machine.out16(0x3D4, 0x410C);
+    advance_to(machine, 431, 0);
+    machine.remove_trace_sink(&log);
 
-    const emu::RgbImage picture = host::inspector_picture(*sink.frame_, machine);
+    host::InspectorView view;
+    view.frame = &*sink.frame_;
+    view.machine = &machine;
+    view.events = &log.current();
+    view.pointed = 0;
+    view.status = "status line";
+    const emu::RgbImage picture = host::inspector_picture(view);
     EXPECT_GE(picture.width, 1024);
     EXPECT_EQ(picture.width, host::kInspectorWidth);
     EXPECT_EQ(picture.height, host::kInspectorHeight);
