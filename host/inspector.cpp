@@ -173,8 +173,8 @@ EventViewBox inspector_event_box(const emu::Raster& raster) {
 }
 
 std::vector<std::string> event_description(const emu::Event& event, uint64_t frame) {
-    const double us = static_cast<double>(event.time) / 1e6;
-    return {format("%.3f us, refresh %" PRIu64 ", line %d, dot %d: %s", us, frame, event.line, event.dot,
+    const double seconds = static_cast<double>(event.time) / emu::kPicosecondsPerSecond;
+    return {format("%.9f s, refresh %" PRIu64 ", line %d, dot %d: %s", seconds, frame, event.line, event.dot,
                    emu::event_label(event).c_str()),
             emu::event_details(event)};
 }

@@ -136,10 +136,12 @@ std::vector<OptionEntry> option_table() {
          screenshot_value},
         {"--at", "", "SECONDS", "", &Options::screenshot_at},
         {"--inspector", "", "",
-         "with --screenshot: save the inspector's picture instead (1264x720): the refresh beside every "
+         "with --screenshot: save the inspector's picture instead (1264x1264): the refresh beside every "
          "register of every VGA unit by name, the decoded start address, offset, line compare, scan lines, "
          "panning, chain-4, map mask, read map, write mode and clock, the attribute palette, the DAC's 256 "
-         "colours and the beam's place",
+         "colours and the beam's place; video memory as the picture its planes make, with the window, the "
+         "split area and the pages outlined; the last refresh's writes plotted on the whole raster, coloured "
+         "by unit (in the window, F12 opens the same inspector)",
          &Options::inspector},
         {"--trace", "", "FILE.csv",
          "write every port write and every block of video memory written to a CSV file, one row each, with "
@@ -337,7 +339,10 @@ std::string help_text() {
          "In the window, keys go to the program; once it has ended, the screen it leaves\n"
          "stays until another key or the window's close. Alt+Enter toggles full screen,\n"
          "Ctrl+F5 saves a PNG screenshot in the current folder; closing the window ends\n"
-         "the program at once.\n"
+         "the program at once. F12 opens the VGA inspector beside the picture (and closes\n"
+         "it): registers, DAC, video memory and the last refresh's writes on the raster;\n"
+         "point at a write for its details. While it is open Space pauses the program at\n"
+         "the end of a refresh and resumes it, N steps one scan line, F one refresh.\n"
          "\n"
          "Options:\n";
     for (const OptionEntry& option : option_table()) {

@@ -23,6 +23,7 @@
 #include "host/session.h"
 #include "host/trace_writer.h"
 #include "host/window.h"
+#include "host/window_inspector.h"
 
 namespace host {
 
@@ -57,13 +58,23 @@ class WindowSink : public emu::FrameSink {
 public:
     WindowSink(emu::Machine& machine, SDL_Window* window, SDL_Renderer* renderer, bool scanlines,
                DisplayLossGuard& loss_guard)
-        : machine_(machine), window_(window), renderer_(renderer), scanlines_(scanlines), loss_guard_(loss_guard) {}
+        : machine_(machine), window_(window), renderer_(renderer), scanlines_(scanlines), loss_guard_(loss_guard),
+          inspector_(machine, window, renderer, [this](int ms) { wait_paused(ms); }) {}
 
     void on_frame(const emu::Frame& frame) override {
         if (closed_) return;
         if (frame.number % kLossCheckInterval == 0) loss_guard_.check();
         last_frame_ = frame;
         update_texture(frame);
+        if (inspector_.is_open()) {
+            inspector_.frame_shown(frame);
+            needs_present_ = needs_present_ || inspector_.dirty();
+        }
+        // After a pause the show goes on from where it was, without racing.
+        if (inspector_.pauses() != pauses_seen_) {
+            pauses_seen_ = inspector_.pauses();
+            pacer_.resume();
+        }
         wait_until(pacer_.due(frame.time, FramePacer::Clock::now()));
         // Not into a window closed or gone while waiting. Asked first (one
         // round trip a picture): Mesa's software OpenGL may crash when the
@@ -119,6 +130,10 @@ private:
     void present() {
         needs_present_ = false;
         ++presents_;
+        if (inspector_.is_open()) {
+            inspector_.render();
+            return;
+        }
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         if (texture_) SDL_RenderCopy(renderer_, texture_.get(), nullptr, nullptr);
@@ -152,6 +167,9 @@ private:
             close();
         } else if (event.type == SDL_KEYDOWN) {
             key(event.key);
+        } else if (event.type == SDL_MOUSEMOTION && inspector_.is_open()) {
+            inspector_.point(event.motion.x, event.motion.y);
+            needs_present_ = needs_present_ || inspector_.dirty();
         } else if (event.type == SDL_WINDOWEVENT) {
             // Shown again, resized, or full screen toggled: draw the picture afresh.
             needs_present_ = true;
@@ -168,11 +186,33 @@ private:
             if (!event.repeat) screenshot();
             return;
         }
+        if (k.scancode == SDL_SCANCODE_F12) {
+            if (!event.repeat) toggle_inspector();
+            return;
+        }
+        if (inspector_.is_open() && inspector_.key(k.sym)) {
+            needs_present_ = true;
+            return;
+        }
         if (event.repeat) return;
         if (auto code = bios_keystroke(k)) {
             ++keys_pressed_;
             machine_.press_key(*code);
         }
+    }
+
+    void toggle_inspector() {
+        inspector_.toggle();
+        needs_present_ = true;
+    }
+
+    // The program's thread while the inspector holds it paused: the window's
+    // events, and the picture drawn again when asked.
+    // A window gone meanwhile is noticed here too (one round trip a wait).
+    void wait_paused(int timeout_ms) {
+        handle_events(timeout_ms);
+        loss_guard_.check();
+        if (!closed_ && (needs_present_ || inspector_.dirty())) present();
     }
 
     void toggle_fullscreen() {
@@ -209,6 +249,8 @@ private:
     emu::Frame last_frame_;
     bool closed_ = false;
     uint64_t keys_pressed_ = 0;
+    WindowInspector inspector_;
+    uint64_t pauses_seen_ = 0;
 };
 
 // The default window size: twice 640x480, or what fits on the screen.

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint64_t kExpectedHash = 0x9fc9c4a79ea16e9bULL;
+constexpr uint64_t kExpectedHash = 0x76a7f502b81592deULL;
 
 uint64_t fnv1a(const emu::RgbImage& image) {
     uint64_t hash = 0xcbf29ce484222325ULL;
