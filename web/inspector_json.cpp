@@ -270,6 +270,48 @@ std::string inspector_json(const emu::Machine& machine, const ShownRefresh& show
     return json.take();
 }
 
+std::string events_json(const emu::RefreshEvents& refresh) {
+    Json json;
+    json.open('{');
+    json.member("frame", refresh.frame);
+    json.key("raster").open('{');
+    json.member("display_dots", refresh.raster.display_dots);
+    json.member("display_lines", refresh.raster.display_lines);
+    json.member("line_dots", refresh.raster.line_dots);
+    json.member("total_lines", refresh.raster.total_lines);
+    json.close('}');
+    json.member("count", refresh.events.size());
+    json.member("dropped", refresh.dropped);
+    json.close('}');
+    return json.take();
+}
+
+std::vector<int32_t> event_table(const emu::RefreshEvents& refresh) {
+    std::vector<int32_t> table;
+    table.reserve(refresh.events.size() * kEventColumns);
+    for (const emu::Event& event : refresh.events) {
+        const bool vram = event.kind == emu::EventKind::kVram;
+        table.push_back(vram ? 1 : 0);
+        table.push_back(static_cast<int32_t>(event.unit()));
+        table.push_back(event.line);
+        table.push_back(event.dot);
+        table.push_back(vram ? static_cast<int32_t>(event.bytes) : 0);
+    }
+    return table;
+}
+
+std::string event_json(const emu::Event& event) {
+    Json json;
+    json.open('{');
+    json.member("seconds", static_cast<double>(event.time) / emu::kPicosecondsPerSecond);
+    json.member("line", event.line);
+    json.member("dot", event.dot);
+    json.member("label", emu::event_label(event));
+    json.member("details", emu::event_details(event));
+    json.close('}');
+    return json.take();
+}
+
 void copy_video_memory(const emu::Machine& machine, uint8_t* out) {
     for (int address = 0; address < kAddresses; ++address) {
         for (int plane = 0; plane < kPlanes; ++plane)

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "emu/event_log.h"
 #include "emu/machine.h"
 
 namespace web {
@@ -29,5 +31,16 @@ std::string inspector_json(const emu::Machine& machine, const ShownRefresh& show
 
 // Fills `out` (kVideoMemoryBytes) with address a's four plane bytes at 4a..4a+3.
 void copy_video_memory(const emu::Machine& machine, uint8_t* out);
+
+// The writes of one refresh for the event view: a JSON header
+// {"frame","raster":{"display_dots","display_lines","line_dots",
+// "total_lines"},"count","dropped"} and a table of kEventColumns numbers a
+// write, in the order made: kind (0 port, 1 video memory), the unit reached
+// (emu::Unit, 0 for none), line, dot, bytes (video memory).
+inline constexpr int kEventColumns = 5;
+std::string events_json(const emu::RefreshEvents& refresh);
+std::vector<int32_t> event_table(const emu::RefreshEvents& refresh);
+// One write in words: {"seconds","line","dot","label","details"}.
+std::string event_json(const emu::Event& event);
 
 }  // namespace web

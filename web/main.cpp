@@ -14,11 +14,14 @@
 // and the benchmark.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "emu/event_log.h"
+#include "emu/line_hook.h"
 #include "emu/machine.h"
 #include "host/keyboard.h"
 #include "host/pacing.h"
@@ -42,6 +45,14 @@ EM_JS(void, page_refresh_shown, (double virtual_seconds), {
 });
 EM_JS(void, page_console, (const char* text, const uint8_t* bytes, int length), {
     if (Module.onConsole) Module.onConsole(UTF8ToString(text), HEAPU8.slice(bytes, bytes + length));
+});
+// The line hook's questions (scroller_line_hook): whether to hold the program
+// after a scan line, and whether it is still held.
+EM_JS(int, page_line_end, (double frame, int line), {
+    return Module.onLineEnd && Module.onLineEnd(frame, line) ? 1 : 0;
+});
+EM_JS(int, page_line_held, (), {
+    return Module.lineHeld && Module.lineHeld() ? 1 : 0;
 });
 EM_JS(int, page_wants_picture, (double picoseconds), {
     return Module.wantsPicture && Module.wantsPicture(picoseconds) ? 1 : 0;
@@ -191,8 +202,54 @@ const emu::Profile* profile_at(int index) {
     return &profiles[index];
 }
 
+// Holds the program after the scan lines the page asks for (a step of one
+// line): the wait returns to the browser, as a refresh's does.
+class PageLineHook : public emu::LineHook {
+public:
+    // Lines that ended by `place` are no step: the line before the refresh
+    // handed over last ends as it is handed, and is told after it. (By place,
+    // not time: the time told with it is the next event's when the hook was
+    // set during the handing over.)
+    void arm(const emu::BeamPlace& place) { armed_ = place; }
+    bool holding() const { return holding_; }
+
+    void on_line_end(const emu::LineEnd& end) override {
+        const bool before = end.frame < armed_.frame || (end.frame == armed_.frame && end.line < armed_.line);
+        if (before || !page_line_end(static_cast<double>(end.frame), end.line)) return;
+        holding_ = true;
+        do {
+            emscripten_sleep(kHiddenPollMs);
+        } while (page_line_held());
+        holding_ = false;
+    }
+
+private:
+    emu::BeamPlace armed_{0, 0, 0};
+    bool holding_ = false;
+};
+
 // The show under way, reached by the page's calls between two refreshes.
 emu::Machine* running_machine = nullptr;
+// Its writes, logged while the inspector is open (scroller_inspect_log).
+emu::EventLog* running_log = nullptr;
+bool log_wanted = false;
+bool log_attached = false;
+PageLineHook line_hook;
+
+void attach_log(bool attach) {
+    if (!running_machine || !running_log || attach == log_attached) return;
+    if (attach) {
+        running_machine->add_trace_sink(running_log);
+    } else {
+        running_machine->remove_trace_sink(running_log);
+    }
+    log_attached = attach;
+}
+
+// The writes of the refresh the page asked for last, held so that their
+// details stay those of the marks drawn.
+emu::RefreshEvents held_events;
+std::vector<int32_t> held_table;
 double finished_virtual_seconds = 0.0;  // where the last show ended
 char key_code[32];  // the name of a key, from the page
 
@@ -271,6 +328,51 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* scroller_inspect_memory() {
     return bytes.data();
 }
 
+// The event log: on while the inspector is open (1), off (0): only then does
+// each write cost its entry.
+EMSCRIPTEN_KEEPALIVE void scroller_inspect_log(int on) {
+    log_wanted = on != 0;
+    attach_log(log_wanted);
+}
+
+// The writes of the last whole refresh (`under_way` 0) or of the refresh
+// under way, to the beam (1): the header as JSON (web::events_json), held
+// with the table of scroller_inspect_event_table until the next call; empty
+// when no show runs or the log is off.
+EMSCRIPTEN_KEEPALIVE const char* scroller_inspect_events(int under_way) {
+    static std::string json;
+    json.clear();
+    if (!running_machine || !running_log || !log_attached) return json.c_str();
+    // Refreshes that made no write yet are seen too; but held after a line,
+    // the refresh under way is that line's, whatever the access crossing it
+    // has reached.
+    if (!line_hook.holding()) running_log->roll_to(running_machine->beam_place(running_machine->now()).frame);
+    held_events = under_way ? running_log->current() : running_log->last();
+    held_table = web::event_table(held_events);
+    json = web::events_json(held_events);
+    return json.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const int32_t* scroller_inspect_event_table() { return held_table.data(); }
+
+// One write of those held, in words (web::event_json); empty past the last.
+EMSCRIPTEN_KEEPALIVE const char* scroller_inspect_event(int index) {
+    static std::string json;
+    json.clear();
+    if (index >= 0 && static_cast<size_t>(index) < held_events.events.size())
+        json = web::event_json(held_events.events[static_cast<size_t>(index)]);
+    return json.c_str();
+}
+
+// The line hook on (1) or off (0) for the show under way: on, the page hears
+// of every scan line's end (Module.onLineEnd) and may hold the program there;
+// it makes every line start a beam event, so it is on only while stepping.
+EMSCRIPTEN_KEEPALIVE void scroller_line_hook(int on) {
+    if (!running_machine) return;
+    const emu::Picoseconds now = running_machine->now();
+    line_hook.arm(running_machine->beam_place(std::max(now, shown_refresh.time)));
+    running_machine->set_line_hook(on ? &line_hook : nullptr);
+}
+
 EMSCRIPTEN_KEEPALIVE double scroller_virtual_seconds() {
     return running_machine ? host::virtual_to_seconds(running_machine->now()) : finished_virtual_seconds;
 }
@@ -293,11 +395,17 @@ EMSCRIPTEN_KEEPALIVE int scroller_run(int profile, int paced, double key_at, dou
     PageSink page(console);
     UnpacedSink unpaced;
     emu::FrameSink& sink = paced ? static_cast<emu::FrameSink&>(page) : unpaced;
+    emu::EventLog log(machine);
     running_machine = &machine;
+    running_log = &log;
+    attach_log(log_wanted);
     ProgramResult result = session.run(&sink);
     if (paced && !result.stopped) show_last_screen(session, sink);
     console.update();
     finished_virtual_seconds = host::virtual_to_seconds(machine.now());
+    attach_log(false);
+    machine.set_line_hook(nullptr);
+    running_log = nullptr;
     running_machine = nullptr;
     return host::Session::exit_status(result);
 }

@@ -31,7 +31,7 @@ function(mx_web_module target)
       -sEXPORT_NAME=createProgram
       -sFILESYSTEM=0
       -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,stringToUTF8,HEAPU8
-      -sINCOMING_MODULE_JS_API=onPicture,onRefreshShown,onConsole,wantsPicture,takePicture,print,printErr,locateFile,onAbort,isPaused)
+      -sINCOMING_MODULE_JS_API=onPicture,onRefreshShown,onConsole,wantsPicture,takePicture,print,printErr,locateFile,onAbort,isPaused,onLineEnd,lineHeld)
 endfunction()
 
 # The page of program NAME in FOLDER, beside NAME.js: the template filled in

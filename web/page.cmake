@@ -5,7 +5,7 @@
 #   PAGE_PREVIEW_AT, PAGE_PREVIEW_ALT  the second of the program whose picture is
 #                                 the link preview, and its description
 # and page_fill(MODULE FOLDER) writes index.html, the icon, the preview picture,
-# page.js, inspector.js and page.css into FOLDER, beside MODULE.js and MODULE.wasm.
+# page.js, inspector.js, events.js and page.css into FOLDER, beside MODULE.js and MODULE.wasm.
 
 set(PAGE_TEMPLATE_DIR ${CMAKE_CURRENT_LIST_DIR}/page)
 
@@ -70,7 +70,7 @@ function(page_fill module folder)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PAGE_ABOUT_FILE})
   page_preview(${folder})
   configure_file(${PAGE_TEMPLATE_DIR}/index.html.in ${folder}/index.html @ONLY)
-  foreach(name page.js inspector.js page.css)
+  foreach(name page.js inspector.js events.js page.css)
     configure_file(${PAGE_TEMPLATE_DIR}/${name} ${folder}/${name} COPYONLY)
   endforeach()
 endfunction()

@@ -1,8 +1,10 @@
 // The VGA inspector: its snapshot of the adapter under Node (the registers,
 // the decoded values, the DAC and video memory against the picture of the
-// same refresh), and the page's inspector in headless Chromium as a person
-// uses it: opened with a key or its button, read, stepped a refresh at a
-// time, on a phone's screen and a desktop's, and costing nothing while closed.
+// same refresh) and its event log (the fade's palette writes in vertical
+// blanking), and the page's inspector in headless Chromium as a person uses
+// it: opened with a key or its button, read, its writes pointed at, stepped a
+// refresh or a scan line at a time, on a phone's screen and a desktop's, and
+// costing nothing while closed.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 
@@ -106,6 +108,65 @@ describe('the inspector\'s snapshot', { timeout: 300_000 }, () => {
   });
 });
 
+const kColumns = 5;  // web/inspector_json.h's kEventColumns
+const kDacUnit = 6;  // emu::Unit::kDac
+
+// The log's header, table and each write in words, of the last whole refresh.
+function readEvents(module) {
+  const text = module.UTF8ToString(module._scroller_inspect_events(0));
+  if (!text) return null;
+  const header = JSON.parse(text);
+  const pointer = module._scroller_inspect_event_table();
+  const table = new Int32Array(module.HEAPU8.buffer.slice(pointer, pointer + header.count * kColumns * 4));
+  const rows = [];
+  for (let i = 0; i < header.count; i++) {
+    const [kind, unit, line, dot, bytes] = table.subarray(i * kColumns, (i + 1) * kColumns);
+    rows.push({ kind, unit, line, dot, bytes, ...JSON.parse(module.UTF8ToString(module._scroller_inspect_event(i))) });
+  }
+  assert.equal(module.UTF8ToString(module._scroller_inspect_event(header.count)), '');
+  return { header, rows };
+}
+
+describe('the event log for the page', { timeout: 300_000 }, () => {
+  // The writes of the refresh before the one handed over at `seconds`.
+  async function eventsAt(seconds, logging) {
+    let got;
+    const module = await loadScroller({
+      wantsPicture: (picoseconds) => {
+        if (got === undefined && picoseconds >= seconds * 1e12) got = readEvents(module);
+        return false;
+      },
+    });
+    module._scroller_inspect_log(logging ? 1 : 0);
+    await runUnpaced(module, { stopAt: seconds + 0.1 });
+    return got;
+  }
+
+  it('places the fade\'s palette writes in vertical blanking, each told in words', async () => {
+    const { header, rows } = await eventsAt(1, true);
+    assert.deepEqual(header.raster, { display_dots: 640, display_lines: 400, line_dots: 800, total_lines: 449 });
+    assert.equal(header.dropped, 0);
+    assert.equal(header.count, rows.length);
+    const dac = rows.filter((r) => r.unit === kDacUnit);
+    assert.ok(dac.length >= 3, `${dac.length} DAC writes at 1 s, in the fade-in`);
+    for (const r of rows) {
+      assert.ok(r.line >= 0 && r.line < 449 && r.dot >= 0 && r.dot < 800, JSON.stringify(r));
+    }
+    for (const r of dac) {
+      assert.ok(r.line >= header.raster.display_lines, `a palette write on displayed line ${r.line}`);
+      assert.match(r.label, /^DAC /);
+      assert.match(r.details, /^out 3C[89]h, [0-9A-F]{2}h/);
+    }
+    // In the order made, all in the refresh that was asked for.
+    for (let i = 1; i < rows.length; i++) assert.ok(rows[i].seconds >= rows[i - 1].seconds, `write ${i} is earlier`);
+    for (const r of rows.slice(0, 3)) assert.ok(r.seconds * 70.086 > header.frame - 1 && r.seconds * 70.086 < header.frame + 2);
+  });
+
+  it('keeps nothing while the inspector is closed', async () => {
+    assert.equal(await eventsAt(1, false), null);
+  });
+});
+
 describe('the inspector in the page', { timeout: 600_000 }, () => {
   let session;
 
@@ -206,6 +267,81 @@ describe('the inspector in the page', { timeout: 600_000 }, () => {
       assert.equal(await page.evaluate(() => window.scrollerPage.refreshesShown), shownAtFirst + 4);
       assert.equal(await page.evaluate(() => window.scrollerPage.keysPressed), 0);
       assert.match(await page.$eval('#inspector-where', (e) => e.textContent), new RegExp(`^Refresh ${first + 4} at `));
+    } finally {
+      await page.close();
+    }
+  });
+
+  it('plots the last refresh\'s writes and tells one on pointing, on a tap and by the keys', async () => {
+    const page = await playingPage({ width: 1280, height: 900, hasTouch: true });
+    try {
+      await page.click('#inspect');
+      await page.waitForFunction(() => window.scrollerPage.inspector.events.count > 0, kLongWait);
+      await page.click('#pause');
+      await page.waitForFunction(() => window.scrollerPage.paused && window.scrollerPage.inspector.updates > 2, kLongWait);
+      await sleep(300);
+      const legend = await page.$$eval('#events-legend li', (items) => items.map((li) => li.textContent));
+      assert.deepEqual(legend.map((t) => t.replace(/ \d+$/, '')),
+                       ['MISC', 'SEQ', 'CRTC', 'GC', 'AC', 'DAC', 'other ports', 'video memory']);
+      const total = legend.reduce((sum, t) => sum + Number(t.match(/(\d+)$/)[1]), 0);
+      assert.equal(total, await page.evaluate(() => window.scrollerPage.inspector.events.count));
+
+      // The keys: Home is the first write, an arrow the next.
+      await page.focus('#events');
+      await page.keyboard.press('Home');
+      await page.keyboard.press('ArrowRight');
+      const second = await page.$eval('#event-detail', (e) => e.textContent);
+      assert.match(second, /^Write 2 of \d+ at \d+\.\d{6} s, line \d+, dot \d+: /);
+      assert.equal(await page.evaluate(() => window.scrollerPage.keysPressed), 0, 'the keys went to the show');
+
+      // Pointing at that write's mark tells it again; a tap on another tells that one.
+      const [, line, dot] = second.match(/line (\d+), dot (\d+)/).map(Number);
+      const at = await page.$eval('#events', (canvas, place) => {
+        const box = canvas.getBoundingClientRect();
+        return { x: box.left + (place.dot + 0.5) * box.width / 800, y: box.top + (place.line + 0.5) * box.height / 449 };
+      }, { line, dot });
+      await page.keyboard.press('End');
+      await page.mouse.move(at.x, at.y);
+      assert.match(await page.$eval('#event-detail', (e) => e.textContent), new RegExp(`line ${line}, dot ${dot}: `));
+      await page.keyboard.press('End');
+      const last = await page.$eval('#event-detail', (e) => e.textContent);
+      await page.touchscreen.tap(at.x, at.y);
+      const tapped = await page.$eval('#event-detail', (e) => e.textContent);
+      assert.notEqual(tapped, last);
+      assert.match(tapped, new RegExp(`line ${line}, dot ${dot}: `));
+    } finally {
+      await page.close();
+    }
+  });
+
+  it('steps one scan line at a time and plays on from there', async () => {
+    const page = await playingPage({ width: 1280, height: 720 });
+    try {
+      await page.click('#inspect');
+      await page.click('#step-refresh');
+      await page.waitForFunction(() => window.scrollerPage.paused, kLongWait);
+      await sleep(500);
+      const held = () => page.evaluate(() => window.scrollerPage.heldAtLine);
+      await altKey(page, 'KeyL');
+      await page.waitForFunction(() => window.scrollerPage.heldAtLine, kLongWait);
+      const first = await held();
+      for (let step = 1; step <= 3; step++) {
+        await (step === 2 ? page.click('#step-line') : altKey(page, 'KeyL'));
+        await page.waitForFunction((n) => window.scrollerPage.lineSteps === n, kLongWait, step + 1);
+        const now = await held();
+        assert.deepEqual(now, first.line + step < 449 ? { frame: first.frame, line: first.line + step }
+                                                      : { frame: first.frame + 1, line: first.line + step - 449 });
+      }
+      await sleep(300);
+      assert.match(await page.$eval('#status', (e) => e.textContent), /^Paused after scan line \d+ of refresh \d+$/);
+      assert.match(await page.$eval('#inspector-where', (e) => e.textContent), /^Held after scan line /);
+      // Held, the show makes no refresh; played on, it does.
+      const shown = await page.evaluate(() => window.scrollerPage.refreshesShown);
+      await sleep(500);
+      assert.equal(await page.evaluate(() => window.scrollerPage.refreshesShown), shown);
+      await page.click('#pause');
+      await page.waitForFunction((n) => window.scrollerPage.refreshesShown > n + 20, kLongWait, shown);
+      assert.equal(await held(), null);
     } finally {
       await page.close();
     }

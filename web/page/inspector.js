@@ -2,9 +2,10 @@
 // emulated adapter by name with its fields, the decoded values that shape the
 // picture, the DAC's 256 colours, the beam's place, and video memory as the
 // picture its bytes make (or as its four planes) with the visible window, the
-// split-screen area and the pages outlined. It reads the module's snapshot
-// (scroller_inspect, JSON) and memory (scroller_inspect_memory) only while it
-// is open: the show pays nothing for it otherwise. page.js creates it.
+// split-screen area and the pages outlined, and the writes of a refresh on
+// its raster (events.js). It reads the module's snapshot (scroller_inspect,
+// JSON), memory (scroller_inspect_memory) and event log only while it is
+// open: the show pays nothing for it otherwise. page.js creates it.
 'use strict';
 
 window.mxInspector = (function () {
@@ -79,7 +80,7 @@ window.mxInspector = (function () {
     ];
   }
 
-  function create({ module, root, isPaused }) {
+  function create({ module, root, isPaused, heldAtLine = () => null }) {
     const byId = (id) => document.getElementById(id);
     const where = byId('inspector-where');
     const panels = byId('inspector-panels');
@@ -136,7 +137,15 @@ window.mxInspector = (function () {
     const registerPanels = [];  // [{unit, table body rows by index}]
     const registerContainer = make('div', { className: 'registers' });
 
-    panels.append(decodedPanel, registerContainer, dacPanel, memoryPanel);
+    // The event view, where the module keeps an event log.
+    const events = module._scroller_inspect_events && window.mxEventView
+      ? window.mxEventView.create({ module, picture: document.getElementById('canvas') }) : null;
+    if (module._scroller_line_hook) {
+      byId('step-line').hidden = false;
+      byId('step-line-key').hidden = false;
+    }
+
+    panels.append(...(events ? [events.panel] : []), decodedPanel, registerContainer, dacPanel, memoryPanel);
 
     function buildRegisterTables(units) {
       for (const unit of units) {
@@ -375,9 +384,13 @@ window.mxInspector = (function () {
       }
       previous = snapshot;
       snapshot = s;
-      setText(where, `Refresh ${s.refresh.number} at ${s.refresh.seconds.toFixed(3)} s; ` +
-                     `beam at line ${s.beam.line}, dot ${s.beam.dot}`);
+      const held = heldAtLine();
+      setText(where, held
+        ? `Held after scan line ${held.line} of refresh ${held.frame}; the access under way has the beam at ` +
+          `line ${s.beam.line}, dot ${s.beam.dot} of refresh ${s.beam.frame}`
+        : `Refresh ${s.refresh.number} at ${s.refresh.seconds.toFixed(3)} s; beam at line ${s.beam.line}, dot ${s.beam.dot}`);
       fillDecoded(s);
+      events?.update(s, held);
       fillRegisters(s);
       fillDac(s);
       lastPanels = performance.now();
@@ -390,8 +403,11 @@ window.mxInspector = (function () {
 
     // After each refresh shown: at once when paused (a step), else now and
     // then. Deferred until the show waits, outside the module's own call.
-    function refreshShown() {
-      if (!open || pending) return;
+    function refreshShown({ line = false } = {}) {
+      if (!open) return;
+      // Held after a scan line: the writes so far of the refresh under way.
+      if (line) events?.showRefreshUnderWay(true);
+      if (pending) return;
       const now = performance.now();
       const paused = isPaused();
       if (!paused && now - lastPanels < PLAYING_UPDATE_MS) return;
@@ -401,6 +417,7 @@ window.mxInspector = (function () {
 
     function setOpen(wanted) {
       open = wanted;
+      module._scroller_inspect_log?.(open ? 1 : 0);
       root.hidden = !open;
       document.body.classList.toggle('inspecting', open);
       if (open) update();
@@ -410,6 +427,7 @@ window.mxInspector = (function () {
       updates: 0,
       get open() { return open; },
       get snapshot() { return snapshot; },
+      get events() { return events; },
       setOpen,
       update,
       refreshShown,

@@ -2,7 +2,8 @@
 // script named by this script's data-module, and its .wasm, beside this file),
 // draws its refreshes into the canvas, passes keys and taps to the emulated
 // PC, and offers a pause, full screen, a screenshot, the choice of machine
-// profile and the VGA inspector (inspector.js) with steps of one refresh.
+// profile and the VGA inspector (inspector.js) with steps of one refresh or
+// one scan line.
 // What a test reads is on window.scrollerPage.
 'use strict';
 
@@ -24,6 +25,7 @@
   const inspectButton = byId('inspect');
   const inspectorSection = byId('inspector');
   const stepRefreshButton = byId('step-refresh');
+  const stepLineButton = byId('step-line');
   const inspectorCloseButton = byId('inspector-close');
   const status = byId('status');
   const rate = byId('rate');
@@ -46,6 +48,8 @@
     profile: '',
     screenshotNames: [],  // the files saved, in order
     stepsTaken: 0,        // refreshes played one at a time
+    heldAtLine: null,     // {frame, line}: the scan line a line step stopped after
+    lineSteps: 0,         // holds after a scan line
     get inspector() { return inspector; },
     get virtualSeconds() { return module ? module._scroller_virtual_seconds() : 0; },
     get refreshRate() { return refreshRate(); },  // as the status shows it
@@ -55,6 +59,8 @@
   let module = null;
   let inspector = null;
   let stepsWanted = 0;  // refreshes the paused show may still play
+  let lineStepWanted = false;  // hold after the next scan line that ends
+  let lineHook = false;        // the module tells each line's end (only while stepping: it costs)
   let shownAt = [];  // performance.now() of the refreshes in the last RATE_WINDOW_MS
   let pictureShown = false;
 
@@ -82,7 +88,9 @@
   function showStatus() {
     if (page.state !== 'playing') return;
     if (page.paused) {
-      setStatus(page.refreshesShown ? 'Paused' : 'Paused before the start: press Play');
+      const held = page.heldAtLine;
+      setStatus(held ? `Paused after scan line ${held.line} of refresh ${held.frame}`
+                     : page.refreshesShown ? 'Paused' : 'Paused before the start: press Play');
     } else {
       setStatus('Playing', shownAt.length >= 2 ? `${refreshRate().toFixed(1)} refreshes a second` : '');
     }
@@ -104,6 +112,7 @@
     inspectButton.disabled = !inspector || !usable;
     inspectButton.setAttribute('aria-expanded', String(!!inspector?.open));
     stepRefreshButton.disabled = !live;
+    stepLineButton.disabled = !live;
     screenshotButton.disabled = !pictureShown || !usable;
     fullscreenButton.disabled = !document.fullscreenEnabled || !usable;
     againButton.hidden = page.state !== 'ended';
@@ -233,14 +242,20 @@
   function setPaused(paused) {
     if (paused === page.paused) return;
     page.paused = paused;
-    if (!paused) restartRate();
+    if (!paused) {
+      restartRate();
+      lineStepWanted = false;
+      page.heldAtLine = null;
+      setLineHook(false);
+    }
     updateControls();
     showStatus();
   }
 
-  // The paused show asks this between refreshes: a step lets one through.
+  // The paused show asks this between refreshes: a step lets one through, and
+  // a step of a line goes on to that line.
   function holdsShow() {
-    if (!page.paused) return false;
+    if (!page.paused || lineStepWanted) return false;
     if (stepsWanted > 0) {
       stepsWanted--;
       return false;
@@ -251,12 +266,46 @@
   // One refresh more, then paused; a playing show pauses at its next refresh.
   function stepRefresh() {
     if (page.state !== 'playing') return;
+    lineStepWanted = false;
     if (!page.paused) {
       setPaused(true);
       return;
     }
-    stepsWanted++;
+    if (page.heldAtLine) {
+      page.heldAtLine = null;  // on to the refresh's end
+      setTimeout(showStatus, 0);
+    } else {
+      stepsWanted++;
+    }
     page.stepsTaken++;
+  }
+
+  // The module asks after each scan line while the line hook is on.
+  function onLineEnd(frame, line) {
+    if (!page.paused || !lineStepWanted) return false;
+    lineStepWanted = false;
+    page.heldAtLine = { frame, line };
+    page.lineSteps++;
+    inspector?.refreshShown({ line: true });
+    setTimeout(showStatus, 0);
+    return true;
+  }
+
+  function setLineHook(on) {
+    if (on === lineHook || !module) return;
+    lineHook = on;
+    module._scroller_line_hook(on ? 1 : 0);
+  }
+
+  // One scan line more, then held (paused), from a refresh's end, a line or
+  // a playing show.
+  function stepLine() {
+    if (page.state !== 'playing') return;
+    setLineHook(true);
+    lineStepWanted = true;
+    // Held at a refresh's end, the show goes on by itself (holdsShow).
+    if (!page.paused) setPaused(true);
+    page.heldAtLine = null;
   }
 
   pauseButton.addEventListener('click', () => setPaused(!page.paused));
@@ -280,6 +329,7 @@
     inspectButton.focus({ preventScroll: true });
   });
   stepRefreshButton.addEventListener('click', stepRefresh);
+  stepLineButton.addEventListener('click', stepLine);
 
   // --- Full screen and screenshots -------------------------------------------
 
@@ -385,6 +435,11 @@
       stepRefresh();
       return;
     }
+    if (event.altKey && event.code === 'KeyL') {
+      event.preventDefault();
+      stepLine();
+      return;
+    }
     if (!takesKeys() || browserKey(event) || controlKey(event)) return;
     const character = event.key.length === 1 && event.key.charCodeAt(0) < 0x80 ? event.key.charCodeAt(0) : 0;
     const modifiers = (event.shiftKey ? SHIFT : 0) | (event.altKey ? ALT : 0) |
@@ -429,6 +484,9 @@
     page.state = 'ended';
     page.paused = false;
     stepsWanted = 0;
+    lineStepWanted = false;
+    page.heldAtLine = null;
+    lineHook = false;  // the module turns it off with the show
     updateControls();
     setStatus(status === 0 ? 'The show has ended' : `The show ended with status ${status}`);
   }
@@ -483,10 +541,12 @@
     script.src = `${moduleName}.js`;
     script.onerror = () => fail(new Error(`Failed to load ${moduleName}.js`), `${moduleName}.js`);
     script.onload = () => {
-      createProgram({ onPicture, onRefreshShown, onConsole, onAbort: (why) => fail(why), isPaused: holdsShow })
+      createProgram({ onPicture, onRefreshShown, onConsole, onAbort: (why) => fail(why), isPaused: holdsShow,
+                      onLineEnd, lineHeld: () => !!page.heldAtLine })
         .then((loaded) => {
           module = loaded;
-          inspector = window.mxInspector.create({ module, root: inspectorSection, isPaused: () => page.paused });
+          inspector = window.mxInspector.create({ module, root: inspectorSection, isPaused: () => page.paused,
+                                                   heldAtLine: () => page.heldAtLine });
           fillProfiles();
           setInterval(showStatus, 1000);
           return play();
