@@ -29,6 +29,9 @@ inline constexpr uint8_t kTextAttribute = 0x07;  // light grey on black
 // speed (estimates of a VGA BIOS, not counts of one):
 // int 16h AH=01h: the INT, the test of the keyboard buffer's pointers, IRET.
 inline constexpr int kKeyCheckInstructions = 30;
+// int 16h AH=00h with a key there: as AH=01h, and the word taken out of the
+// buffer and its head pointer moved on (with the wrap at the buffer's end).
+inline constexpr int kKeyReadInstructions = 40;
 // int 10h AH=00h before its memory clear: the register tables.
 inline constexpr int kModeSetInstructions = 1000;
 // A character written to the DOS console: DOS and the BIOS teletype

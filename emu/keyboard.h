@@ -21,6 +21,8 @@ public:
     bool any_waiting(Picoseconds now) const { return !keys_.empty() && keys_.front().time <= now; }
     // The oldest key that has arrived, removed; 0 when none has.
     uint16_t take(Picoseconds now);
+    // When the oldest key pressed arrives (or arrived); `never` without one.
+    Picoseconds next_arrival(Picoseconds never) const { return keys_.empty() ? never : keys_.front().time; }
 
 private:
     struct Key {

@@ -15,9 +15,12 @@
 // BIOS calls, and the re-timing when a write changes the timing.
 #include "emu/machine.h"
 
+#include <algorithm>
+
 #include "emu/beam_scheduler.h"
 #include "emu/bios.h"
 #include "emu/bios_teletype.h"
+#include "emu/bios_timer.h"
 #include "emu/display_timing.h"
 #include "emu/keyboard.h"
 #include "emu/line_drawer.h"
@@ -32,6 +35,8 @@ namespace emu {
 namespace {
 // The BIOS clears the 64 KB window of the mode it sets with word stores.
 constexpr Picoseconds kModeSetClearWords = 0x8000;
+// The longest step of virtual time in the BIOS's wait for a keystroke.
+constexpr Picoseconds kKeyWaitStep = kPicosecondsPerSecond / 1000;
 }  // namespace
 
 struct Machine::Impl {
@@ -63,6 +68,19 @@ struct Machine::Impl {
     void pass_time(Picoseconds duration) {
         clock.pass(duration);
         scheduler.run_due();
+    }
+    // The BIOS's wait for a keystroke: time passes in steps no longer than
+    // kKeyWaitStep, so that a key the frame sink presses meanwhile (stamped
+    // with the time of the step's end) is taken at most a step after the
+    // frame it came with, and straight to a key pressed for a later moment.
+    void wait_for_key() {
+        while (!keyboard.any_waiting(clock.now())) {
+            if (clock.stopped()) throw MachineStopped{};
+            const Picoseconds until = std::min({keyboard.next_arrival(VirtualClock::kNever), clock.stop_time(),
+                                                clock.now() + kKeyWaitStep});
+            poller.interrupt();
+            pass_time(until - clock.now());
+        }
     }
     // The sink or the way of drawing changed: a frame begins cleanly at the next line 0.
     void restart_frames() {
@@ -237,6 +255,14 @@ bool Machine::bios_key_waiting() {
     return impl_->keyboard.any_waiting(impl_->clock.now());
 }
 
+uint16_t Machine::bios_read_key() {
+    Impl& m = *impl_;
+    m.record_bios(bios::kKeyboardInterrupt, bios::kReadKey, 0);
+    m.access(m.clock.instructions(bios::kKeyReadInstructions));
+    m.wait_for_key();
+    return m.keyboard.take(m.clock.now());
+}
+
 void Machine::set_interrupts_enabled(bool enabled) { impl_->interrupts = enabled; }
 bool Machine::interrupts_enabled() const { return impl_->interrupts; }
 
@@ -255,6 +281,7 @@ void Machine::press_key_at(Picoseconds time, uint16_t scan_and_ascii) {
 }
 int Machine::keys_waiting() const { return impl_->keyboard.waiting(impl_->clock.now()); }
 uint16_t Machine::read_key() { return impl_->keyboard.take(impl_->clock.now()); }
+uint32_t Machine::bios_ticks() const { return bios_ticks_at(impl_->clock.now()); }
 
 void Machine::stop_at(Picoseconds time) { impl_->clock.stop_at(time); }
 void Machine::request_stop() { impl_->clock.request_stop(); }

@@ -1,7 +1,8 @@
 // An emulated PC, as much of it as a VGA demo touches: the VGA adapter (register
 // units, 256 KB of planar memory, display timing, scan-out), the BIOS services
 // used (int 10h mode set for modes 13h and 03h and the teletype under the DOS
-// console, int 16h keystroke check), a keyboard buffer, and a virtual clock.
+// console, int 16h keystroke check and read, the tick count), a keyboard
+// buffer, and a virtual clock.
 //
 // Not emulated: a processor. The program runs natively and reaches the machine
 // through platform/platform.h; each access costs virtual time according to the
@@ -53,10 +54,11 @@ inline constexpr uint8_t kVideoInterrupt = 0x10;
 inline constexpr uint8_t kSetMode = 0x00;  // AH
 inline constexpr uint8_t kKeyboardInterrupt = 0x16;
 inline constexpr uint8_t kKeyWaiting = 0x01;  // AH
+inline constexpr uint8_t kReadKey = 0x00;     // AH
 }  // namespace bios
 
 // One BIOS service call as the program made it: int 10h AH=00h (mode set,
-// `value` the mode) or int 16h AH=01h (keystroke check).
+// `value` the mode), int 16h AH=01h (keystroke check) or AH=00h (keystroke read).
 struct BiosCall {
     Picoseconds time;  // when the program issued it
     uint8_t interrupt;
@@ -143,6 +145,11 @@ public:
 
     void bios_set_mode(uint8_t mode);   // int 10h AH=00h: modes 13h and 03h
     bool bios_key_waiting();            // int 16h AH=01h: the key stays in the buffer
+    // int 16h AH=00h: takes the oldest key that has arrived (scan code << 8 |
+    // character). With none there the BIOS waits: virtual time passes, the
+    // beam and the frames go on, until a key arrives (pressed for a later
+    // moment, or by the frame sink meanwhile) or the run stops (MachineStopped).
+    uint16_t bios_read_key();
     void set_interrupts_enabled(bool enabled);
     bool interrupts_enabled() const;
     void pause(Picoseconds duration);   // the run time's delay
@@ -164,6 +171,7 @@ public:
     void press_key_at(Picoseconds time, uint16_t scan_and_ascii);
     int keys_waiting() const;
     uint16_t read_key();                         // int 16h AH=00h: removes it (host/tests only)
+    uint32_t bios_ticks() const;                 // 0040:006Ch now (emu/bios_timer.h)
 
     void stop_at(Picoseconds time);              // accesses at or after it throw MachineStopped
     void request_stop();                         // the next access throws MachineStopped

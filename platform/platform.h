@@ -1,8 +1,9 @@
 // The one door through which the display layer and the show reach the machine.
 //
 // Everything the program needs from a PC passes through the calls declared here:
-// I/O ports, the 64 KB video window at segment A000h, two BIOS services, the
-// interrupt flag, a counted busy loop and four services of the C run time.
+// I/O ports, the 64 KB video window at segment A000h, the BIOS mode set, the
+// keyboard buffer and tick count, the wait for a vertical retrace, the interrupt
+// flag, a counted busy loop and the services of the C run time.
 //
 // Each backend supplies inline definitions in its own "pc_backend.h", found on
 // the include path: platform/dos/ for the real DOS program (a few instructions
@@ -70,6 +71,21 @@ inline void pc_vram_copy_in_planes(uint16_t port, const PcPlaneMove* planes, uin
 inline void pc_bios_set_mode(uint8_t mode);
 // int 16h, AH = 01h: true when a keystroke waits in the buffer. The key stays there.
 inline bool pc_bios_key_waiting();
+// int 16h, AH = 00h: takes the oldest keystroke out of the buffer, waiting as
+// long as it takes for one when the buffer is empty. Returns the BIOS's AX: the
+// scan code in the high byte, the character in the low byte (0 for keys without
+// one, such as the function and cursor keys).
+inline uint16_t pc_bios_read_key();
+// The BIOS tick count, the dword at 0040:006Ch: timer interrupts since midnight,
+// 1193182 / 65536 = 18.2065 a second (one every 54.9254 ms), back to 0 after
+// 1800B0h ticks (a day). Read in one instruction, so never half updated.
+inline uint32_t pc_bios_ticks();
+
+// --- Display timing ------------------------------------------------------------
+// Polls input status 1 (port 3DAh) until bit 3 is 0, then until it is 1: lets a
+// vertical retrace under way pass and returns at the start of the next one.
+// Two such waits in a row are a whole frame apart.
+inline void pc_wait_vertical_retrace();
 
 // --- Processor -------------------------------------------------------------------
 inline void pc_interrupts_off();  // CLI

@@ -29,6 +29,10 @@ void dos_pause_ms(uint16_t milliseconds);
 namespace dos {
 
 constexpr uint16_t video_segment = 0xA000;
+constexpr uint16_t bios_data_segment = 0x0040;
+constexpr uint16_t bios_ticks_offset = 0x006C;  // the timer's dword in the BIOS data area
+constexpr uint16_t input_status_port = 0x3DA;   // VGA input status register 1
+constexpr uint8_t status_vertical_retrace = 0x08;
 constexpr uint16_t stdout_handle = 1;
 constexpr uint16_t stderr_handle = 2;
 
@@ -306,6 +310,36 @@ inline bool pc_bios_key_waiting() {
     bool waiting;
     asm volatile("int $0x16\n\tsetnz %1" : "+a"(ax), "=q"(waiting) : : "memory", "cc");
     return waiting;
+}
+
+inline uint16_t pc_bios_read_key() {
+    // int 16h, AH = 00h: AX comes back as scan code and character. With the
+    // buffer empty the BIOS waits inside the call, interrupts enabled.
+    uint16_t ax = 0x0000;
+    asm volatile("int $0x16" : "+a"(ax) : : "memory", "cc");
+    return ax;
+}
+
+inline uint32_t pc_bios_ticks() {
+    // The BIOS data area's dword at 0040:006Ch, which the timer interrupt
+    // counts up: one 32-bit load, which no interrupt can split. ES is DS again
+    // before the statement ends.
+    uint32_t ticks;
+    asm volatile(
+        "pushw %%es\n\t"
+        "movw %[segment], %%es\n\t"
+        "movl %%es:%c[offset], %[ticks]\n\t"
+        "popw %%es"
+        : [ticks] "=r"(ticks)
+        : [segment] "r"(dos::bios_data_segment), [offset] "i"(dos::bios_ticks_offset)
+        : "memory");
+    return ticks;
+}
+
+// --- Display timing -----------------------------------------------------------------
+inline void pc_wait_vertical_retrace() {
+    pc_in8_until(dos::input_status_port, dos::status_vertical_retrace, 0);
+    pc_in8_until(dos::input_status_port, dos::status_vertical_retrace, dos::status_vertical_retrace);
 }
 
 // --- Processor ----------------------------------------------------------------------

@@ -41,4 +41,7 @@ inline constexpr int kUnrolledRows = 32;
 // The counted busy loop: INC, CMP, JNE a count, and its set-up.
 inline constexpr int kBusyLoopCount = 3;
 inline constexpr int kBusyLoopSetup = 3;
+// The BIOS tick count read: PUSH ES, the segment 40h into a register and ES,
+// one 32-bit MOV from ES:6Ch, POP ES.
+inline constexpr int kBiosTicksRead = 5;
 }  // namespace instructions

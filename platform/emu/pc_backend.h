@@ -88,6 +88,19 @@ inline void pc_vram_copy_out(uint8_t* destination, uint16_t offset, uint16_t byt
 
 inline void pc_bios_set_mode(uint8_t mode) { pc_machine->bios_set_mode(mode); }
 inline bool pc_bios_key_waiting() { return pc_machine->bios_key_waiting(); }
+inline uint16_t pc_bios_read_key() { return pc_machine->bios_read_key(); }
+inline uint32_t pc_bios_ticks() {
+    pc_machine->execute(instructions::kBiosTicksRead);
+    return pc_machine->bios_ticks();
+}
+
+// The two polls the DOS build runs, each costed as its loop.
+inline void pc_wait_vertical_retrace() {
+    constexpr uint16_t input_status_port = 0x3DA;
+    constexpr uint8_t status_vertical_retrace = 0x08;
+    pc_in8_until(input_status_port, status_vertical_retrace, 0);
+    pc_in8_until(input_status_port, status_vertical_retrace, status_vertical_retrace);
+}
 
 inline void pc_interrupts_off() { pc_machine->set_interrupts_enabled(false); }
 inline void pc_interrupts_on() { pc_machine->set_interrupts_enabled(true); }

@@ -332,6 +332,44 @@ void check_output() {
     pc_write_stderr("BCHECK: this line goes to standard error\n", 41);
 }
 
+// int 16h AH=00h through platform.h: keys come out whole and in order.
+void check_key_reads() {
+    while (pc_bios_key_waiting()) take_key();
+    push_key(0x1E61);
+    push_key(0x3B00);
+    const uint16_t first = pc_bios_read_key();
+    const uint16_t second = pc_bios_read_key();
+    check("read_key returns scan code and character, in order", first == 0x1E61 && second == 0x3B00);
+    check("read_key takes the keys out of the buffer", !pc_bios_key_waiting());
+}
+
+// The dword at 0040:006Ch: its low word is what the BIOS counts, and it moves
+// on at the timer's rate.
+void check_ticks() {
+    const uint32_t ticks = pc_bios_ticks();
+    check("bios_ticks is the BIOS's count", (uint16_t)ticks == bios_ticks() || (uint16_t)(ticks + 1) == bios_ticks());
+    while (pc_bios_ticks() == ticks) {}
+    const uint32_t start = pc_bios_ticks();
+    pc_pause_ms(550);
+    const uint32_t elapsed = pc_bios_ticks() - start;
+    // 550 ms is 10.0 ticks of the 18.2 Hz timer.
+    check("bios_ticks counts 18.2 a second", elapsed >= 9 && elapsed <= 11);
+}
+
+// pc_wait_vertical_retrace returns in a retrace, and two waits are a frame
+// apart: far fewer than the 18.2 Hz timer's ticks of a second make 70 waits.
+void check_retrace_wait() {
+    pc_wait_vertical_retrace();
+    check("the retrace wait returns in a vertical retrace", (pc_in8(input_status) & vertical_retrace) != 0);
+    uint32_t start = pc_bios_ticks();
+    while (pc_bios_ticks() == start) {}
+    start = pc_bios_ticks();
+    for (int frame = 0; frame < 70; ++frame) pc_wait_vertical_retrace();
+    const uint32_t elapsed = pc_bios_ticks() - start;
+    // 70 frames at 70.086 Hz: one second, 18 or 19 ticks.
+    check("70 retrace waits take a second at 70 Hz", elapsed >= 17 && elapsed <= 20);
+}
+
 void farewell() { print("FAIL the exit handler ran after pc_abort\n"); }
 
 }  // namespace
@@ -346,9 +384,12 @@ int program_main() {
     check_video_copies();
     check_video_planes();
     check_ports();
+    check_retrace_wait();
     check_processor();
     pc_bios_set_mode(text_mode);
     check_keyboard();
+    check_key_reads();
+    check_ticks();
     check_memory();
     check_block_functions();
     check_pause();
