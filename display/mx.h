@@ -6,7 +6,8 @@
 // of the area that begins at page offset p lies in plane x mod 4 at byte
 // p + y * line_bytes + x / 4, in unsigned 16-bit arithmetic that wraps at 64 KB.
 //
-// Sections: state, mode, start address / split screen / double buffer, pixel,
+// Sections: state, mode (with each mode's size and refresh rate), waiting for
+// the vertical retrace, start address / split screen / double buffer, pixel,
 // bitmap, palette. Everything goes through platform/platform.h.
 #pragma once
 
@@ -107,9 +108,28 @@ struct ModeRecord {
     uint16_t height;                      // visible rows
 };
 
-// Modes 0-11: 320x200, 320x240, 360x200, 360x240, 376x564 (rows doubled: 282
-// distinct rows, the height is the record's), 320x400, 320x480, 360x400,
-// 360x480, 360x360, 376x308, 376x564. Modes 0-4 show every row on two scan lines.
+// The twelve modes. A mode's refresh rate is its dot clock (misc output E3h:
+// 25.175 MHz, E7h: 28.322 MHz) over the dots of a scan line, (CRTC 00h + 5) x 8,
+// and the scan lines of a frame, the vertical total (CRTC 06h with bits 8 and
+// 9 from 07h) + 2; a mode's record changes what it names of BIOS mode 13h's
+// 800 x 449. The refresh rate is the pace of every wait for a retrace below.
+//
+//   mode  size     scan lines shown  dot clock    dots x lines  refresh
+//    0    320x200  400, rows twice   25.175 MHz   800 x 449     70.09 Hz
+//    1    320x240  480, rows twice   25.175 MHz   800 x 527     59.71 Hz
+//    2    360x200  400, rows twice   28.322 MHz   896 x 449     70.40 Hz
+//    3    360x240  480, rows twice   28.322 MHz   896 x 527     59.98 Hz
+//    4    376x564  564, rows twice   28.322 MHz   920 x 612     50.30 Hz
+//    5    320x400  400               25.175 MHz   800 x 449     70.09 Hz
+//    6    320x480  480               25.175 MHz   800 x 527     59.71 Hz
+//    7    360x400  400               28.322 MHz   896 x 449     70.40 Hz
+//    8    360x480  480               28.322 MHz   896 x 527     59.98 Hz
+//    9    360x360  360               28.322 MHz   896 x 449     70.40 Hz
+//   10    376x308  308               28.322 MHz   920 x 356     86.47 Hz
+//   11    376x564  564               28.322 MHz   920 x 612     50.30 Hz
+//
+// Mode 4 shows 282 distinct rows, each on two scan lines, while its record
+// (and so screen_height) says 564.
 extern const ModeRecord mode_table[mode_count];
 
 // Resets DisplayState and sets mode 0-11 (BIOS mode 13h unchained, the record's
@@ -124,6 +144,43 @@ int16_t mx_set_mode(int16_t mode, int16_t width);
 uint16_t mx_set_logical_width(int16_t width, int16_t fallback_width);
 // BIOS text mode 03h. DisplayState and scan_shift are left as they are.
 void mx_text_mode();
+
+// ---------------------------------------------------------------------------
+// Waiting for the vertical retrace
+// ---------------------------------------------------------------------------
+
+// Every wait polls input status 1 (port 3DAh, bit 3) in a busy loop without a
+// time-out. A wait for the start of a retrace lets a retrace under way pass and
+// returns when the next one begins, so two such waits in a row are a whole
+// frame apart however little happens between them. These calls wait so:
+//
+//   mx_set_start, mx_page_flip            once, after writing the start
+//                                         address: they return at the retrace
+//   mx_set_split_screen                   twice: before the line compare, and
+//                                         after the start address
+//   mx_hide_split_screen, mx_show_split_screen, mx_adjust_split_screen
+//                                         once, before the line compare
+//   mx_get_palette, mx_get_raw_palette    once, before reading (also for 0 colours)
+//   mx_put_palette, mx_put_palette_at, mx_put_raw_palette, mx_put_darkened_palette
+//                                         once before writing (not for an empty
+//                                         block), and after every full group of
+//                                         61 colours (41 darkened) until the
+//                                         retrace bit is set, at once while the
+//                                         retrace lasts
+//
+// No other call waits: mx_set_mode, the pixel and bitmap calls, mx_set_colour
+// and the palette calls in memory return when their work is done. A program's
+// own wait is pc_wait_vertical_retrace() of platform/platform.h.
+//
+// What that costs a loop: one of these waits a pass paces the loop to the
+// mode's refresh rate (70 passes a second in mode 0). Two of them halve it: a
+// pass that flips a page and then cycles colours with mx_put_palette gets 35,
+// since the flip returns at a retrace start and the palette write lets that
+// retrace pass and waits for the next. Such a loop keeps the full rate by
+// writing the colours that change with mx_set_colour, which does not wait,
+// right after the flip returns: in mode 0 the display starts again 37 scan
+// lines (1.2 ms) after a retrace start, and a colour is four OUTs, a few
+// microseconds on the ISA bus.
 
 // ---------------------------------------------------------------------------
 // Start address, split screen, double buffering, clipping
