@@ -5,6 +5,7 @@
 // draws keep the plane as a doubled-nibble mask (11h, 22h, 44h, 88h): the
 // sequencer uses the low nibble, and the bit rotated out of bit 7 when VGA
 // plane 3 is left says that the next plane starts one byte further right.
+#include "display/check.h"
 #include "display/mx.h"
 #include "display/vga.h"
 
@@ -92,6 +93,10 @@ uint8_t* get_plane(uint16_t start, uint8_t* destination, uint8_t row_bytes, uint
 }  // namespace
 
 uint16_t mx_linear_to_planar(const LinearBitmap* source, PlanarBitmap* destination) {
+    if constexpr (checked_build) {
+        check_conversion(Call("mx_linear_to_planar", buffer(source, "bitmap"), buffer(destination, "bitmap")), source,
+                         destination);
+    }
     if ((source->width & plane_bits) != 0 || source->width == 0 || source->height == 0) {
         return refused;
     }
@@ -108,6 +113,10 @@ uint16_t mx_linear_to_planar(const LinearBitmap* source, PlanarBitmap* destinati
 }
 
 uint16_t mx_planar_to_linear(const PlanarBitmap* source, LinearBitmap* destination) {
+    if constexpr (checked_build) {
+        check_conversion(Call("mx_planar_to_linear", buffer(source, "bitmap"), buffer(destination, "bitmap")), source,
+                         destination);
+    }
     const uint16_t width = static_cast<uint16_t>(source->plane_row_bytes * plane_count);
     if (width > max_linear_width || empty(source->plane_row_bytes, source->height)) {
         return refused;
@@ -125,6 +134,11 @@ uint16_t mx_planar_to_linear(const PlanarBitmap* source, LinearBitmap* destinati
 }
 
 void mx_put_bitmap(uint16_t x, uint16_t y, uint16_t page_offset, const PlanarBitmap* bitmap) {
+    if constexpr (checked_build) {
+        check_draw(Call("mx_put_bitmap", coordinate(x), coordinate(y), unsigned_value(page_offset),
+                        drawn(bitmap)),
+                   x, y, page_offset, bitmap);
+    }
     const uint8_t row_bytes = bitmap->plane_row_bytes;
     const uint8_t height = bitmap->height;
     if (empty(row_bytes, height)) {
@@ -138,6 +152,11 @@ void mx_put_bitmap(uint16_t x, uint16_t y, uint16_t page_offset, const PlanarBit
 
 void mx_put_masked_bitmap(uint16_t x, uint16_t y, uint16_t page_offset,
                           const PlanarBitmap* bitmap) {
+    if constexpr (checked_build) {
+        check_draw(Call("mx_put_masked_bitmap", coordinate(x), coordinate(y), unsigned_value(page_offset),
+                        drawn(bitmap)),
+                   x, y, page_offset, bitmap);
+    }
     if (empty(bitmap->plane_row_bytes, bitmap->height)) {
         return;
     }
@@ -154,6 +173,14 @@ void mx_put_masked_bitmap(uint16_t x, uint16_t y, uint16_t page_offset,
 
 void mx_get_bitmap(uint16_t x, uint16_t y, uint16_t plane_row_bytes, uint16_t height,
                    uint16_t page_offset, PlanarBitmap* destination) {
+    if constexpr (checked_build) {
+        const Call call("mx_get_bitmap", coordinate(x), coordinate(y), unsigned_value(plane_row_bytes),
+                        unsigned_value(height), unsigned_value(page_offset), buffer(destination, "bitmap"));
+        check_not_null(call, destination, "null bitmap");
+        check_mode(call);
+        check_area(call, x, y, page_offset, static_cast<uint16_t>((plane_row_bytes & low_byte) * plane_count),
+                   height & low_byte);
+    }
     destination->plane_row_bytes = static_cast<uint8_t>(plane_row_bytes & low_byte);
     destination->height = static_cast<uint8_t>(height & low_byte);
     if (empty(destination->plane_row_bytes, destination->height)) {

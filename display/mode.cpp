@@ -1,5 +1,6 @@
 // Mode setting: the twelve unchained 256-colour modes, the logical row width,
 // and the return to text mode.
+#include "display/check.h"
 #include "display/mx.h"
 #include "display/vga.h"
 
@@ -117,7 +118,9 @@ void clear_video_memory() {
 
 int16_t mx_set_mode(int16_t mode, int16_t width) {
     clear_state();
-    if (mode < 0 || mode >= mode_count) {
+    const bool refused = mode < 0 || mode >= mode_count;
+    if constexpr (checked_build) note_mode_set(mode, width, refused);
+    if (refused) {
         mx_state.mode_set = 0;
         return mode_refused;
     }
@@ -162,5 +165,6 @@ uint16_t mx_set_logical_width(int16_t width, int16_t fallback_width) {
 }
 
 void mx_text_mode() {
+    if constexpr (checked_build) note_text_mode();
     pc_bios_set_mode(bios_mode_text);
 }

@@ -8,7 +8,8 @@
 //
 // Sections: state, mode (with each mode's size and refresh rate), waiting for
 // the vertical retrace, start address / split screen / double buffer, pixel,
-// bitmap, palette. Everything goes through platform/platform.h.
+// bitmap, palette, the checked build. Everything goes through
+// platform/platform.h.
 #pragma once
 
 #include <stdint.h>
@@ -294,3 +295,44 @@ void mx_put_raw_palette(const uint8_t* triples, uint16_t count, uint16_t first);
 void mx_put_palette_at(PaletteBlock* block, uint16_t first);
 // As mx_rotate_palette on `count` bare triples.
 void mx_rotate_raw_palette(uint8_t* triples, uint16_t direction, uint16_t count);
+
+// ---------------------------------------------------------------------------
+// The checked build
+// ---------------------------------------------------------------------------
+
+// Every build gives the results documented above for every argument: a mode
+// number outside 0-11 makes mx_set_mode return -1, the calls of the split
+// screen and double buffering report a refusal in error_flag, a conversion
+// refuses with 1, a width below the screen's gives the screen's, addresses
+// wrap at 64 KB and a column past a logical row continues on the next row.
+// Those results are the layer's, reported to or documented for the caller.
+//
+// A build with MX_CHECKED=1 (the host's CMake option MX_CHECKED, on by default
+// in Debug builds) also stops the program (pc_abort with status 3) at a call
+// that is outside what the layer is for, with one line on standard error
+// naming the call, its arguments and the fault, such as
+//     mx_put_pixel(400, 10, 0, 15): x outside the logical screen 0..319
+// These are:
+//  - a null bitmap, palette block or colour array, whatever the count;
+//  - a pixel or bitmap call (mx_put_pixel, mx_get_pixel, mx_put_bitmap,
+//    mx_put_masked_bitmap, mx_get_bitmap) or mx_set_start or mx_page_flip
+//    with no graphics mode in force: before the first mx_set_mode, after a
+//    refused one (the line names it: a program that does not test the -1
+//    stops at its first drawing), or after mx_text_mode;
+//  - a pixel, or any pixel of a bitmap drawn or read, outside the logical
+//    screen at its page offset: a column past logical_width - 1 (what would
+//    continue on the next row), or a row that does not end inside the 64 KB
+//    window, whose whole rows from page offset p are 0 to
+//    (65536 - p) / line_bytes - 1 (what would wrap to the start of video
+//    memory). Empty bitmaps, which draw nothing, pass.
+// Nothing else stops: a refused call, x and y of mx_set_start beyond
+// max_start_x and max_start_y, and every other argument behave as above.
+// An unchecked build (Release, and the DOS program) has none of these tests
+// and no cost for them. The checks cost no time on the emulated PC.
+
+// 1 in a checked build.
+extern const uint8_t mx_checked_build;
+// Set to 1 by a program that draws across the logical screen's edges on
+// purpose: the checked build then lets pixels and bitmaps wrap as documented
+// for the unchecked one (the other checks stay). 0 at the start.
+extern uint8_t mx_allow_wrapping;

@@ -5,6 +5,7 @@
 // before each further group the writer waits until the retrace bit is set, so
 // that every group begins while the display is in vertical retrace. The DAC
 // index is written before every colour.
+#include "display/check.h"
 #include "display/mx.h"
 #include "display/vga.h"
 
@@ -79,6 +80,10 @@ void copy_triple(uint8_t* to, const uint8_t* from) {
 }  // namespace
 
 void mx_get_palette(PaletteBlock* block, uint16_t count, uint16_t first) {
+    if constexpr (checked_build) {
+        check_not_null(Call("mx_get_palette", buffer(block, "block"), unsigned_value(count), unsigned_value(first)),
+                       block, "null palette block");
+    }
     if (count > max_block_colours) {
         count = max_block_colours;
     }
@@ -88,6 +93,9 @@ void mx_get_palette(PaletteBlock* block, uint16_t count, uint16_t first) {
 }
 
 void mx_put_palette(const PaletteBlock* block) {
+    if constexpr (checked_build) {
+        check_not_null(Call("mx_put_palette", buffer(block, "block")), block, "null palette block");
+    }
     write_colours(block->colours, block->count, block->first, false, 0);
 }
 
@@ -99,11 +107,21 @@ void mx_set_colour(uint16_t index, uint16_t red, uint16_t green, uint16_t blue) 
 }
 
 void mx_rotate_palette(PaletteBlock* block, uint16_t direction) {
+    if constexpr (checked_build) {
+        check_not_null(Call("mx_rotate_palette", buffer(block, "block"), unsigned_value(direction)), block,
+                       "null palette block");
+    }
     mx_rotate_raw_palette(block->colours, direction, block->count);
 }
 
 uint16_t mx_darken_palette(const PaletteBlock* source, PaletteBlock* destination,
                            uint16_t level) {
+    if constexpr (checked_build) {
+        const Call call("mx_darken_palette", buffer(source, "block"), buffer(destination, "block"),
+                        unsigned_value(level));
+        check_not_null(call, source, "null source palette block");
+        check_not_null(call, destination, "null destination palette block");
+    }
     const uint8_t amount = darken_amount(level);
     const uint8_t count = source->count;
     destination->first = source->first;
@@ -122,23 +140,46 @@ uint16_t mx_darken_palette(const PaletteBlock* source, PaletteBlock* destination
 }
 
 void mx_put_darkened_palette(const PaletteBlock* block, uint16_t level) {
+    if constexpr (checked_build) {
+        check_not_null(Call("mx_put_darkened_palette", buffer(block, "block"), unsigned_value(level)), block,
+                       "null palette block");
+    }
     write_colours(block->colours, block->count, block->first, true, darken_amount(level));
 }
 
 void mx_get_raw_palette(uint8_t* triples, uint16_t count, uint16_t first) {
+    if constexpr (checked_build) {
+        check_not_null(Call("mx_get_raw_palette", buffer(triples, "colours"), unsigned_value(count),
+                            unsigned_value(first)),
+                       triples, "null colours");
+    }
     read_colours(triples, count, static_cast<uint8_t>(first & low_byte));
 }
 
 void mx_put_raw_palette(const uint8_t* triples, uint16_t count, uint16_t first) {
+    if constexpr (checked_build) {
+        check_not_null(Call("mx_put_raw_palette", buffer(triples, "colours"), unsigned_value(count),
+                            unsigned_value(first)),
+                       triples, "null colours");
+    }
     write_colours(triples, count, static_cast<uint8_t>(first & low_byte), false, 0);
 }
 
 void mx_put_palette_at(PaletteBlock* block, uint16_t first) {
+    if constexpr (checked_build) {
+        check_not_null(Call("mx_put_palette_at", buffer(block, "block"), unsigned_value(first)), block,
+                       "null palette block");
+    }
     block->first = static_cast<uint8_t>(first & low_byte);
     mx_put_palette(block);
 }
 
 void mx_rotate_raw_palette(uint8_t* triples, uint16_t direction, uint16_t count) {
+    if constexpr (checked_build) {
+        check_not_null(Call("mx_rotate_raw_palette", buffer(triples, "colours"), unsigned_value(direction),
+                            unsigned_value(count)),
+                       triples, "null colours");
+    }
     if (count < 2) {
         return;
     }

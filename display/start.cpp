@@ -1,5 +1,6 @@
 // The display start address with pixel panning, page flipping, the double-buffer
 // layout and the clip rectangle.
+#include "display/check.h"
 #include "display/internal.h"
 #include "display/mx.h"
 #include "display/vga.h"
@@ -47,10 +48,12 @@ void write_start_address(uint16_t address, uint16_t x) {
 }
 
 void mx_set_start(uint16_t x, uint16_t y) {
+    if constexpr (checked_build) check_mode(Call("mx_set_start", coordinate(x), coordinate(y)));
     show_from(row_address(y, scrollable_base()), x);
 }
 
 void mx_page_flip(uint16_t x, uint16_t y) {
+    if constexpr (checked_build) check_mode(Call("mx_page_flip", coordinate(x), coordinate(y)));
     if (mx_state.double_buffer_active == 1) {
         swap_pages(x, y);
     }

@@ -70,6 +70,9 @@ int program_main() {
     convert_glyphs();
     pc_atexit(print_farewell);
     mx_set_mode(kMode320x200, kLogicalWidth);
+    // Letters near the end of a logical row run on into the start of the next
+    // one, where the display shows them once the scroll has passed max_start_x.
+    mx_allow_wrapping = 1;
     mx_set_split_screen(kSplitLine);
     mx_set_double_buffer(kPageHeight);
     load_palette_table();

@@ -169,7 +169,12 @@ struct DrawCase {
     uint8_t plane_row_bytes, height;
 };
 
-class DisplayDrawTest : public DisplayBitmapTest, public ::testing::WithParamInterface<DrawCase> {};
+class DisplayDrawTest : public DisplayBitmapTest, public ::testing::WithParamInterface<DrawCase> {
+protected:
+    // Some places run past a logical row or past FFFFh: the addressing rule
+    // itself, which a checked build draws only when told to.
+    DisplayDrawTest() { mx_allow_wrapping = 1; }
+};
 
 TEST_P(DisplayDrawTest, OpaqueDrawPutsEveryPixelAndNothingElse) {
     const DrawCase& c = GetParam();

@@ -68,6 +68,7 @@ TEST_F(DisplayPixelTest, SelectPlaneRoutesWritesAndReads) {
 // Addresses are 16-bit: past FFFFh they wrap to the start of the window, and an
 // x beyond the logical row continues on the next row.
 TEST_F(DisplayPixelTest, AddressesWrap) {
+    mx_allow_wrapping = 1;  // what a checked build stops at otherwise
     struct Case {
         uint16_t x, y, page_offset;
         int plane;

@@ -95,6 +95,7 @@ protected:
         pc_bind(&machine, &runtime);
         convert_glyphs();
         show_layout::set_layout();
+        mx_allow_wrapping = 1;  // as the show's start-up: letters run on past a logical row
     }
     void TearDown() override {
         machine.set_frame_sink(nullptr);

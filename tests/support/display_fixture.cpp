@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ostream>
 
+#include "display/check.h"
+
 namespace display_test {
 
 std::ostream& operator<<(std::ostream& os, const Out& out) {
@@ -118,6 +120,8 @@ DisplayTest::DisplayTest() {
     pc_bind(&machine, &runtime);
     mx_state = DisplayState{};
     scan_shift = 0;
+    mx_allow_wrapping = 0;
+    forget_mode_notes();
 }
 
 std::vector<Out> DisplayTest::outs() const {
