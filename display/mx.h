@@ -305,11 +305,13 @@ void mx_rotate_raw_palette(uint8_t* triples, uint16_t direction, uint16_t count)
 // screen and double buffering report a refusal in error_flag, a conversion
 // refuses with 1, a width below the screen's gives the screen's, addresses
 // wrap at 64 KB and a column past a logical row continues on the next row.
-// Those results are the layer's, reported to or documented for the caller.
+// The reported results are the layer's answers, which a program may test
+// (mx_set_mode(12, ...) returning -1 is one): no build stops at them.
 //
 // A build with MX_CHECKED=1 (the host's CMake option MX_CHECKED, on by default
 // in Debug builds) also stops the program (pc_abort with status 3) at a call
-// that is outside what the layer is for, with one line on standard error
+// that is outside what the layer is for, where nothing is reported and the
+// result is seldom what the caller meant, with one line on standard error
 // naming the call, its arguments and the fault, such as
 //     mx_put_pixel(400, 10, 0, 15): x outside the logical screen 0..319
 // These are:

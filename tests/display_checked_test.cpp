@@ -4,6 +4,7 @@
 // every build. The stopping cases run only in a checked build (mx_checked_build).
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct BadCall {
     int (*program)();
     const char* line;
 };
+void PrintTo(const BadCall& call, std::ostream* os) { *os << call.line; }
 
 const BadCall bad_calls[] = {
     {"PixelPastTheRow", [] { mode_0(); mx_put_pixel(400, 10, 0, 15); return 0; },
