@@ -324,6 +324,7 @@ TEST_F(DisplayBitmapTest, OddRowsMoveAsWordsThenOneByte) {
 // one word and one ADD a row, a few instructions a plane. Taller bitmaps, and
 // the planes from the first that would wrap past FFFFh on, go row by row.
 TEST_F(DisplayBitmapTest, TwoByteRowsTakeTheUnrolledRunWhileTheyFit) {
+    mx_allow_wrapping = 1;  // one draw runs past FFFFh on purpose
     namespace n = instructions;
     const emu::Profile& profile = machine.profile();
     const emu::Picoseconds ports = 5 * (emu::kOutDelay + profile.instructions(n::kPortAccess));
