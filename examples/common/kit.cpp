@@ -1,4 +1,4 @@
-// The examples' shared helpers: tiny font, refresh wait, filled rectangles and
+// The examples' shared helpers: tiny font, filled rectangles and
 // the program's closing line.
 #include "examples/common/kit.h"
 
@@ -7,10 +7,6 @@
 
 namespace kit {
 namespace {
-
-// Input status 1 (port 3DAh): bit 3 is set while the beam is in vertical retrace.
-constexpr uint16_t input_status_port = 0x3DA;
-constexpr uint8_t status_vertical_retrace = 0x08;
 
 // One glyph: its character and five rows of three dots, '#' set, '.' clear,
 // the rows separated by spaces so that the art reads as a column of 3 x 5 cells.
@@ -114,12 +110,6 @@ int16_t text_width(const char* text, int16_t scale) {
 }
 
 int16_t sine(uint8_t angle) { return sine_table.values[angle]; }
-
-void wait_refresh() {
-    // First out of a retrace the beam may be in, then to the start of the next.
-    pc_in8_until(input_status_port, status_vertical_retrace, 0);
-    pc_in8_until(input_status_port, status_vertical_retrace, status_vertical_retrace);
-}
 
 void fill_rect(int16_t x, int16_t y, int16_t width, int16_t height, uint16_t page, uint8_t colour) {
     for (int16_t row = 0; row < height; ++row) {

@@ -1,6 +1,7 @@
 // A few helpers the examples share, so that each example's own file holds
-// only its effect: a tiny font kept as text art (drawn with mx_put_pixel), a
-// wait for the next refresh, and the line each example prints at its end.
+// only its effect: a tiny font kept as text art (drawn with mx_put_pixel) and
+// the line each example prints at its end. (The wait for the next refresh is
+// the platform's pc_wait_vertical_retrace.)
 //
 // Everything here uses only display/mx.h and platform/platform.h, so it builds
 // for DOS, Linux and the web like the examples themselves.
@@ -35,9 +36,6 @@ int16_t text_width(const char* text, int16_t scale);
 // table computed by the compiler (no floating point at run time).
 int16_t sine(uint8_t angle);
 inline int16_t cosine(uint8_t angle) { return sine(static_cast<uint8_t>(angle + 64)); }
-
-// Waits for the start of the next vertical retrace: one call a refresh.
-void wait_refresh();
 
 // Fills a rectangle of the area at `page` with one colour, pixel by pixel.
 void fill_rect(int16_t x, int16_t y, int16_t width, int16_t height, uint16_t page, uint8_t colour);

@@ -95,7 +95,8 @@ int program_main() {
         if (y + step_y < 0 || y + step_y > kScreenHeight - kSize) step_y = -step_y;
         x += step_x;
         y += step_y;
-    } while (!pc_bios_key_waiting());  // the key stays in the buffer
+    } while (!pc_bios_key_waiting());
+    pc_bios_read_key();  // take the key out of the buffer: DOS's prompt never sees it
     mx_text_mode();
     write_text("Hello from mx: frames shown: ");
     write_number(frames);

@@ -177,7 +177,7 @@ int program_main() {
     int16_t boat_x = 150;
     uint32_t time = 0;
     while (!pc_bios_key_waiting()) {
-        kit::wait_refresh();
+        pc_wait_vertical_retrace();
         if (time % 3 == 0) {   // the boat drifts a pixel every third refresh
             mx_get_bitmap(boat_x, boat_y, boat_width / 4, boat_height, copy, boat_patch.planar());
             mx_put_bitmap(boat_x, boat_y, 0, boat_patch.planar());
@@ -190,6 +190,7 @@ int program_main() {
         for (int16_t j = 0; j < sea_rows; ++j) reflect_row(j, time);
         ++time;
     }
+    pc_bios_read_key();  // the key that ended it, out of the buffer
     mx_text_mode();
     kit::print("mirror: the sea reflected the lighthouse ");
     kit::print_number(time);

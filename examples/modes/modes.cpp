@@ -157,7 +157,7 @@ bool show_mode(int mode) {
     const uint32_t refreshes = t.hundredths_hz * seconds_per_mode / 100;
     for (uint32_t i = 0; i < refreshes; ++i) {
         if (pc_bios_key_waiting()) return false;
-        kit::wait_refresh();
+        pc_wait_vertical_retrace();
     }
     return true;
 }
@@ -167,6 +167,7 @@ bool show_mode(int mode) {
 int program_main() {
     int shown = 0;
     for (int mode = 0; show_mode(mode); mode = (mode + 1) % mode_count) ++shown;
+    pc_bios_read_key();  // the key that ended it, out of the buffer
     mx_text_mode();
     kit::print("modes: ");
     kit::print_number(static_cast<uint32_t>(shown + 1));

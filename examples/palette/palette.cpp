@@ -116,7 +116,7 @@ void cycle(uint32_t frame, uint16_t direction) {
         mx_rotate_palette(&plasma, direction);
         mx_put_palette(&plasma);
     } else {
-        kit::wait_refresh();
+        pc_wait_vertical_retrace();
     }
     mx_rotate_raw_palette(stripes, 1, stripe_colours);
     for (int i = 0; i < stripe_colours; ++i) {
@@ -167,7 +167,7 @@ void flash() {
     mx_get_raw_palette(dac, count, 0);
     for (int i = 0; i < 3 * count; ++i) negative[i] = static_cast<uint8_t>(63 - dac[i]);
     mx_put_raw_palette(negative, count, 0);
-    for (int i = 0; i < 6; ++i) kit::wait_refresh();
+    for (int i = 0; i < 6; ++i) pc_wait_vertical_retrace();
     mx_put_raw_palette(dac, count, 0);
 }
 
@@ -195,6 +195,7 @@ int program_main() {
         if (!cycle_for(4, 1, frames)) break;
         fade_out();
     }
+    pc_bios_read_key();  // the key that ended it, out of the buffer
     mx_text_mode();
     kit::print("palette: ");
     kit::print_number(frames);

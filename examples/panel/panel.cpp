@@ -158,6 +158,7 @@ int program_main() {
         draw_lamps();
         ++shows;
     }
+    pc_bios_read_key();  // the key that ended it, out of the buffer
     mx_text_mode();
     kit::print("panel: the split screen slid in and out ");
     kit::print_number(static_cast<uint32_t>(shows));

@@ -121,6 +121,7 @@ int program_main() {
         mx_set_start(static_cast<uint16_t>(x), static_cast<uint16_t>(y));   // waits for the retrace
         ++step;
     }
+    pc_bios_read_key();  // the key that ended it, out of the buffer
     mx_text_mode();
     kit::print("scroll: ");
     kit::print_number(step);

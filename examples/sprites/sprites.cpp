@@ -196,6 +196,7 @@ int program_main() {
         mx_page_flip(0, 0);   // show the finished page; waits for the retrace
         ++frames;
     }
+    pc_bios_read_key();  // the key that ended it, out of the buffer
     mx_text_mode();
     kit::print("sprites: ");
     kit::print_number(frames);
