@@ -75,7 +75,8 @@ window.mxInspector = (function () {
       ['raster', 'Raster',
        `${r.line_dots} dots by ${r.total_lines} lines, ${r.display_dots} by ${r.display_lines} displayed, ` +
        `vertical retrace on lines ${r.vretrace_start}-${r.vretrace_end - 1}`],
-      ['colour', 'Colour', d.eight_bit_colour ? `256 colours, ${r.pixels} pixels a line` : `16 colours, ${r.pixels} dots a line`],
+      ['colour', 'Colour', !d.graphics ? `text, ${r.pixels} dots a line`
+                         : d.eight_bit_colour ? `256 colours, ${r.pixels} pixels a line` : `16 colours, ${r.pixels} dots a line`],
       ['bios_mode', 'BIOS mode', hex(d.bios_mode)],
     ];
   }
@@ -271,6 +272,7 @@ window.mxInspector = (function () {
       const memory = module.HEAPU8.subarray(pointer, pointer + MEMORY_BYTES);
       const d = s.decoded;
       const shape = memoryShape(d);
+      if (!memoryChosen) memorySelect.value = d.eight_bit_colour && d.graphics ? 'picture' : 'planes';
       const planes = memorySelect.value === 'planes';
       const width = shape.advance * 4;
       const image = new ImageData(width, shape.rows);
@@ -365,7 +367,13 @@ window.mxInspector = (function () {
         (topRows < rowsShown ? `; the split area from address 0, ${rowsShown - topRows} rows.` : '; no split area.'));
     }
 
-    memorySelect.addEventListener('change', () => { if (snapshot) drawMemory(snapshot); });
+    // The view follows the mode (the picture in 256 colours, else the planes)
+    // until the visitor chooses one.
+    let memoryChosen = false;
+    memorySelect.addEventListener('change', () => {
+      memoryChosen = true;
+      if (snapshot) drawMemory(snapshot);
+    });
 
     // --- Snapshots -------------------------------------------------------------------
 
