@@ -244,7 +244,7 @@ describe('the inspector in the page', { timeout: 600_000 }, () => {
       await page.keyboard.press('Enter');
       await page.waitForFunction(() => window.scrollerPage.inspector.updates > 0, kLongWait);
       // A step on a playing show pauses it at its next refresh.
-      await altKey(page, 'KeyN');
+      await altKey(page, 'KeyR');
       await page.waitForFunction(() => window.scrollerPage.paused, kLongWait);
       await sleep(500);
       const first = await shownRefresh(page);
@@ -253,10 +253,10 @@ describe('the inspector in the page', { timeout: 600_000 }, () => {
       assert.equal(await shownRefresh(page), first, 'the paused show went on');
       // Then each step, by key or by the button, plays exactly one, also
       // two in quick succession.
-      await altKey(page, 'KeyN');
+      await altKey(page, 'KeyR');
       await page.waitForFunction((n) => window.scrollerPage.inspector.snapshot.refresh.number === n, kLongWait, first + 1);
-      await altKey(page, 'KeyN');
-      await altKey(page, 'KeyN');
+      await altKey(page, 'KeyR');
+      await altKey(page, 'KeyR');
       await page.waitForFunction((n) => window.scrollerPage.inspector.snapshot.refresh.number === n, kLongWait, first + 3);
       await page.focus('#step-refresh');
       await page.keyboard.press('Enter');
@@ -322,11 +322,11 @@ describe('the inspector in the page', { timeout: 600_000 }, () => {
       await page.waitForFunction(() => window.scrollerPage.paused, kLongWait);
       await sleep(500);
       const held = () => page.evaluate(() => window.scrollerPage.heldAtLine);
-      await altKey(page, 'KeyL');
+      await altKey(page, 'KeyN');
       await page.waitForFunction(() => window.scrollerPage.heldAtLine, kLongWait);
       const first = await held();
       for (let step = 1; step <= 3; step++) {
-        await (step === 2 ? page.click('#step-line') : altKey(page, 'KeyL'));
+        await (step === 2 ? page.click('#step-line') : altKey(page, 'KeyN'));
         await page.waitForFunction((n) => window.scrollerPage.lineSteps === n, kLongWait, step + 1);
         const now = await held();
         assert.deepEqual(now, first.line + step < 449 ? { frame: first.frame, line: first.line + step }

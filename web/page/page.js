@@ -430,12 +430,14 @@
       if (!event.repeat && inspector) setInspectorOpen(!inspector.open);
       return;
     }
-    if (event.altKey && event.code === 'KeyN') {
+    // The window's inspector steps a line on N too; its F for a refresh is
+    // the browser's File menu with Alt, so R.
+    if (event.altKey && event.code === 'KeyR') {
       event.preventDefault();
       stepRefresh();
       return;
     }
-    if (event.altKey && event.code === 'KeyL') {
+    if (event.altKey && event.code === 'KeyN') {
       event.preventDefault();
       stepLine();
       return;
