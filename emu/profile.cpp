@@ -12,11 +12,10 @@ namespace emu {
 
 namespace {
 constexpr std::array<Profile, 4> kProfiles{{
-    make_profile("386sx", "386SX at 16 MHz, DOSBox cycles=fixed 3000: just keeps the show's pace", 3000),
-    make_profile("386", "386DX at 33 MHz, DOSBox cycles=fixed 8000: keeps the show's pace", 8000),
+    make_profile("386sx", "386SX at 16 MHz, DOSBox cycles=fixed 3000", 3000),
+    make_profile("386", "386DX at 33 MHz, DOSBox cycles=fixed 8000", 8000),
     make_profile("486", "486DX2 at 66 MHz, DOSBox cycles=fixed 26800", 26800),
-    make_profile("fast", "modern processor, DOSBox cycles=fixed 1000000: letters erased before the beam reaches them",
-                 1000000),
+    make_profile("fast", "modern processor, DOSBox cycles=fixed 1000000", 1000000),
 }};
 constexpr size_t kDefault = 1;  // "386"
 }  // namespace

@@ -103,7 +103,7 @@ if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.a
     process.exit(2);
   }
   serve(folder, Number(port || 0)).then(({ url }) => {
-    console.log(`The show is served at ${url} (Ctrl+C stops the server)`);
+    console.log(`${folder} is served at ${url} (Ctrl+C stops the server)`);
   }, (error) => {
     console.error(`serve-web: ${error.message}`);
     process.exit(1);
