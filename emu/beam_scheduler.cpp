@@ -19,17 +19,20 @@ void BeamScheduler::run(Picoseconds now) {
     while (now >= clock_.alarm()) {
         const Timing& t = beam_.timing();
         const int line = next_line_;
+        // The line starts now, whatever the calls below reschedule (a frame
+        // sink may set a line hook at the retrace).
+        const Picoseconds at = clock_.alarm();
         if (line >= t.total_lines) {
             drawer_.frame_end();
-            line_reached(t.total_lines, clock_.alarm());
+            line_reached(t.total_lines, at);
             beam_.next_frame();
             ++frames_begun_;
             schedule(first_event_from(0));
             continue;
         }
-        if (line == t.vretrace_start) drawer_.vertical_retrace(line, clock_.alarm(), frames_++);
+        if (line == t.vretrace_start) drawer_.vertical_retrace(line, at, frames_++);
         drawer_.line_start(line);
-        line_reached(line, clock_.alarm());
+        line_reached(line, at);
         schedule(first_event_from(line + 1));
     }
 }

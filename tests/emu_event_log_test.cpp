@@ -195,6 +195,36 @@ TEST(EmuLineHook, HearsEveryLineEndInOrder) {
     EXPECT_EQ(hook.ends.size(), static_cast<size_t>(kFrameLines + 2));
 }
 
+// A runner may start listening for line ends from inside its frame sink, at
+// the vertical retrace: the first end it hears (the line before the retrace)
+// carries that line's own end, not a time after the rescheduling.
+TEST(EmuLineHook, SetFromTheFrameSinkHearsTheRetraceLineAtItsTime) {
+    emu::Machine machine;
+    LineRecorder hook(machine);
+    struct StartsListening : emu::FrameSink {
+        emu::Machine* machine = nullptr;
+        emu::LineHook* hook = nullptr;
+        void on_frame(const emu::Frame&) override {
+            if (hook) machine->set_line_hook(hook);
+            hook = nullptr;
+        }
+    } sink;
+    sink.machine = &machine;
+    sink.hook = &hook;
+    machine.set_frame_sink(&sink);
+    // Frame 0 began before the sink was there; frame 1 is the first handed over.
+    machine.advance(time_at(2, 0, 0) - machine.now());
+    ASSERT_FALSE(hook.ends.empty());
+    for (const emu::LineEnd& end : hook.ends) {
+        SCOPED_TRACE(end.line);
+        EXPECT_EQ(end.frame, 1u);
+        EXPECT_EQ(end.time, time_at(1, end.line + 1, 0));
+    }
+    EXPECT_EQ(hook.ends.back().line, kFrameLines - 1);
+    machine.set_line_hook(nullptr);
+    machine.set_frame_sink(nullptr);
+}
+
 // Refreshes as a sink gets them: number, time and pixels.
 struct Pictures : emu::FrameSink {
     void on_frame(const emu::Frame& frame) override { frames.push_back(frame); }
