@@ -18,8 +18,14 @@ Canvas::Canvas(int width, int height, Rgb background) {
 }
 
 void Canvas::fill(int x, int y, int w, int h, Rgb colour) {
+    const int left = std::max(x, 0), right = std::min(x + w, image_.width);
     for (int row = std::max(y, 0); row < std::min(y + h, image_.height); ++row) {
-        for (int column = std::max(x, 0); column < std::min(x + w, image_.width); ++column) put(column, row, colour);
+        uint8_t* p = &image_.rgb[(static_cast<size_t>(row) * image_.width + left) * 3];
+        for (int column = left; column < right; ++column, p += 3) {
+            p[0] = colour.r;
+            p[1] = colour.g;
+            p[2] = colour.b;
+        }
     }
 }
 

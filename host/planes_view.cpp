@@ -1,6 +1,7 @@
 #include "host/planes_view.h"
 
 #include <algorithm>
+#include <array>
 
 #include "emu/crtc.h"
 #include "emu/video_memory.h"
@@ -64,12 +65,19 @@ Layout layout_of(int x, int y, const emu::Machine& m) {
     return l;
 }
 
-Rgb dac_colour(const emu::Machine& m, uint8_t entry) {
-    return Rgb{emu::dac_to_8bit(m.dac_component(entry, 0)), emu::dac_to_8bit(m.dac_component(entry, 1)),
-               emu::dac_to_8bit(m.dac_component(entry, 2))};
+// The DAC's colours, looked up once for the whole view.
+std::array<Rgb, 256> dac_colours(const emu::Machine& m) {
+    std::array<Rgb, 256> colours{};
+    for (int entry = 0; entry < 256; ++entry) {
+        const auto e = static_cast<uint8_t>(entry);
+        colours[entry] = Rgb{emu::dac_to_8bit(m.dac_component(e, 0)), emu::dac_to_8bit(m.dac_component(e, 1)),
+                             emu::dac_to_8bit(m.dac_component(e, 2))};
+    }
+    return colours;
 }
 
 void draw_memory(Canvas& canvas, const Layout& l, const emu::Machine& m) {
+    const std::array<Rgb, 256> colours = dac_colours(m);
     const int width = std::min(kPlanesColumnWidth, l.row * kPixelsPerCounter / l.step_x);
     for (int vr = 0; vr < l.visible_rows(); ++vr) {
         const int r = vr * l.step_y;
@@ -80,7 +88,7 @@ void draw_memory(Canvas& canvas, const Layout& l, const emu::Machine& m) {
             const uint32_t counter = static_cast<uint32_t>(r) * l.row + pixel / kPixelsPerCounter;
             if (counter >= l.counters) break;
             const uint8_t byte = m.plane_byte(pixel % kPixelsPerCounter, memory_address(m, counter));
-            canvas.put(px + vx, py, dac_colour(m, byte));
+            canvas.put(px + vx, py, colours[byte]);
         }
     }
 }
