@@ -134,6 +134,16 @@ void register_panels(Canvas& canvas, const emu::Machine& machine) {
     register_panel(canvas, kRegisterColumn2, right, machine, emu::Unit::kAttribute, "Attribute (3C0h)");
 }
 
+// The line the beam is on, marked in the margins either side of the refresh
+// (a line of the displayed area only).
+void beam_ticks(Canvas& canvas, const emu::Frame& frame, int shown_width, int line) {
+    constexpr Rgb kBeamTick{255, 255, 255};
+    constexpr int kTick = kMargin - 2;
+    if (line >= frame.lines || line >= kPictureHeight) return;
+    canvas.fill(1, kMargin + line, kTick, 1, kBeamTick);
+    canvas.fill(kMargin + shown_width + 1, kMargin + line, kTick, 1, kBeamTick);
+}
+
 const std::vector<emu::Event> kNoEvents;
 
 const std::vector<emu::Event>& events_of(const emu::RefreshEvents* refresh) {
@@ -155,8 +165,9 @@ void event_panel(Canvas& canvas, const InspectorView& view, const emu::BeamPlace
                     beam_inside ? beam.line : -1, beam.dot);
     draw_event_legend(canvas, kLegendX, kLowerBody);
     int y = kDetailsTop;
-    if (view.pointed >= 0 && static_cast<size_t>(view.pointed) < events.size()) {
-        for (const std::string& line : event_description(events[view.pointed], view.events->frame)) {
+    const emu::RefreshEvents* pointed_in = view.pointed_before ? view.events_before : view.events;
+    if (pointed_in && view.pointed >= 0 && static_cast<size_t>(view.pointed) < pointed_in->events.size()) {
+        for (const std::string& line : event_description(pointed_in->events[view.pointed], pointed_in->frame)) {
             canvas.text(kMargin, y, line, kValue);
             y += kGlyphHeight;
         }
@@ -195,6 +206,7 @@ emu::RgbImage inspector_picture(const InspectorView& view) {
     const emu::RgbImage picture = frame_picture(frame, true);
     const int scale = std::max(1, kPictureWidth / std::max(picture.width, 1));
     canvas.image(kMargin, kMargin, picture, std::min(scale, 2));
+    if (view.beam.line >= 0) beam_ticks(canvas, frame, picture.width * std::min(scale, 2), view.beam.line);
     const int y = decoded_panel(canvas, kMargin, kMargin + kPictureHeight + kMargin, frame, machine, beam);
     dac_panel(canvas, kMargin, y, machine);
     register_panels(canvas, machine);

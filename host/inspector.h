@@ -31,7 +31,10 @@ struct InspectorView {
     const emu::RefreshEvents* events_before = nullptr;
     // The beam's place (line -1: the machine's own at its time now).
     emu::BeamPlace beam{0, -1, 0};
-    int pointed = -1;       // the write pointed at: an index into events->events
+    // The write pointed at: an index into events->events, or into
+    // events_before->events when `pointed_before`.
+    int pointed = -1;
+    bool pointed_before = false;
     std::string status;     // the line under the details: the state and the keys
 };
 

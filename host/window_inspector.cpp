@@ -61,10 +61,15 @@ bool WindowInspector::key(SDL_Keycode key) {
 void WindowInspector::point(int x, int y) {
     pointer_x_ = x;
     pointer_y_ = y;
-    const emu::RefreshEvents& refresh = control_.paused() ? log_.current() : log_.last();
-    const int pointed = event_at(inspector_event_box(refresh.raster), refresh.events, x, y);
-    if (pointed != pointed_) dirty_ = true;
+    const bool paused = control_.paused();
+    const emu::RefreshEvents& refresh = paused ? log_.current() : log_.last();
+    const EventViewBox box = inspector_event_box(refresh.raster);
+    int pointed = event_at(box, refresh.events, x, y);
+    // Paused, the refresh before is drawn faint behind: its writes too.
+    const bool before = pointed < 0 && paused && (pointed = event_at(box, log_.last().events, x, y)) >= 0;
+    if (pointed != pointed_ || before != pointed_before_) dirty_ = true;
     pointed_ = pointed;
+    pointed_before_ = before;
 }
 
 void WindowInspector::frame_shown(const emu::Frame& frame) {
@@ -102,6 +107,7 @@ void WindowInspector::redraw() {
     point(pointer_x_, pointer_y_);
     dirty_ = false;
     view.pointed = pointed_;
+    view.pointed_before = pointed_before_;
     view.status = status();
     const emu::RgbImage picture = inspector_picture(view);
     if (!texture_) {

@@ -70,6 +70,7 @@ private:
     emu::Frame frame_;     // the last refresh handed over
     int pointer_x_ = -1, pointer_y_ = -1;
     int pointed_ = -1;
+    bool pointed_before_ = false;  // in the refresh before, drawn faint
     int closed_width_ = 0, closed_height_ = 0;  // the window's size before opening
 };
 

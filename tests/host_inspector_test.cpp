@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint64_t kExpectedHash = 0x76a7f502b81592deULL;
+constexpr uint64_t kExpectedHash = 0xb197c0b439e61f52ULL;
 
 uint64_t fnv1a(const emu::RgbImage& image) {
     uint64_t hash = 0xcbf29ce484222325ULL;
@@ -94,7 +94,21 @@ TEST(HostInspector, PictureOfAFixedRefresh) {
     view.frame = &*sink.frame_;
     view.machine = &machine;
     view.events = &log.current();
+    // The refresh before, faint, with the write pointed at: a DAC write in
+    // the vertical blanking; the beam paused at the end of line 200.
+    emu::RefreshEvents before{log.current().frame - 1, log.current().raster, {}, 0};
+    emu::Event palette;
+    palette.line = 420;
+    palette.dot = 300;
+    palette.time = emu::kPicosecondsPerSecond / 50;
+    palette.port = 0x3C9;
+    palette.value = 0x2A;
+    palette.reached = emu::WriteReached{emu::ReachedRegister{emu::Unit::kDac, 0x20, false, 1}, 0x2A};
+    before.events.push_back(palette);
+    view.events_before = &before;
     view.pointed = 0;
+    view.pointed_before = true;
+    view.beam = emu::BeamPlace{log.current().frame, 200, 799};
     view.status = "status line";
     const emu::RgbImage picture = host::inspector_picture(view);
     EXPECT_GE(picture.width, 1024);
