@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "emu/attribute_controller.h"
 #include "emu/crtc.h"
 #include "emu/video_memory.h"
 
@@ -119,25 +120,80 @@ void mark_pages(Canvas& canvas, const Layout& l, int page_rows) {
     }
 }
 
+
+// The four planes side by side, a byte a pixel in grey, for modes whose
+// bytes are no 256-colour pixels (text: characters, attributes, the font).
+constexpr int kPlaneWidth = 160;  // bytes a row: 410 rows hold a plane's 64 KB
+constexpr int kPlaneGap = (kPlanesViewWidth - emu::VideoMemory::kPlanes * kPlaneWidth) / (emu::VideoMemory::kPlanes - 1);
+
+void draw_planes(Canvas& canvas, int x, int y, const emu::Machine& m) {
+    for (int plane = 0; plane < emu::VideoMemory::kPlanes; ++plane) {
+        const int left = x + plane * (kPlaneWidth + kPlaneGap);
+        for (uint32_t offset = 0; offset < kCounters; ++offset) {
+            const uint8_t byte = m.plane_byte(plane, static_cast<uint16_t>(offset));
+            canvas.put(left + static_cast<int>(offset % kPlaneWidth), y + static_cast<int>(offset / kPlaneWidth),
+                       Rgb{byte, byte, byte});
+        }
+    }
+}
+
+// Outlines the bytes [from, from + count) of every plane, row by row of the view.
+void outline_bytes(Canvas& canvas, int x, int y, uint32_t from, uint32_t count, Rgb colour) {
+    if (count == 0) return;
+    const int first = static_cast<int>(from / kPlaneWidth);
+    const int last = static_cast<int>(std::min<uint32_t>(from + count - 1, kCounters - 1) / kPlaneWidth);
+    for (int plane = 0; plane < emu::VideoMemory::kPlanes; ++plane)
+        canvas.outline(x + plane * (kPlaneWidth + kPlaneGap), y + first, kPlaneWidth, last - first + 1, colour);
+}
+
+// What the CRT controller shows: rows of the window and of the split.
+struct Shown {
+    int window_rows = 0;
+    int split_rows = 0;
+    int page_rows = 0;
+};
+
+Shown shown_rows(const emu::Frame& frame, const emu::Machine& machine) {
+    const int row_lines = std::max(frame.row_scan_lines, 1);
+    const int window_lines = std::min(frame.lines, machine.line_compare() + 1);
+    return Shown{(window_lines + row_lines - 1) / row_lines, std::max(0, frame.lines - window_lines) / row_lines,
+                 frame.lines / row_lines};
+}
+
+std::vector<std::string> draw_raw_planes(Canvas& canvas, int x, int y, const emu::Frame& frame,
+                                         const emu::Machine& machine) {
+    draw_planes(canvas, x, y, machine);
+    const Layout l = layout_of(x, y, machine);
+    const Shown shown = shown_rows(frame, machine);
+    const auto bytes = [&](int rows) { return static_cast<uint32_t>(rows) * (static_cast<uint32_t>(l.row) << l.shift); };
+    outline_bytes(canvas, x, y, 0, bytes(shown.split_rows), kSplit);
+    outline_bytes(canvas, x, y, memory_address(machine, machine.start_address()), bytes(shown.window_rows), kWindow);
+    return {format("planes 0-3, %d bytes a row, a byte a grey pixel (no 256-colour mode)", kPlaneWidth),
+            format("yellow: the window's bytes from %04Xh; cyan: the split's from 0000h",
+                   memory_address(machine, machine.start_address()))};
+}
+
+bool eight_bit_graphics(const emu::Machine& m) {
+    const uint8_t mode = m.attribute_reg(emu::ac::kModeControl);
+    return (mode & emu::ac::kEightBitColor) && (mode & emu::ac::kGraphics);
+}
+
 }  // namespace
 
-std::vector<std::string> draw_planes_view(Canvas& canvas, int x, int y, const emu::Frame& frame, const emu::Machine& machine) {
+std::vector<std::string> draw_planes_view(Canvas& canvas, int x, int y, const emu::Frame& frame,
+                                          const emu::Machine& machine) {
+    if (!eight_bit_graphics(machine)) return draw_raw_planes(canvas, x, y, frame, machine);
     const Layout l = layout_of(x, y, machine);
     draw_memory(canvas, l, machine);
-    const int row_lines = std::max(frame.row_scan_lines, 1);
-    const int compare = machine.line_compare();
-    const int window_lines = std::min(frame.lines, compare + 1);
-    const int window_rows = (window_lines + row_lines - 1) / row_lines;
-    const int split_rows = std::max(0, frame.lines - window_lines) / row_lines;
+    const Shown rows = shown_rows(frame, machine);
     // The displayed width in counters: a row of the picture is frame.width pixels.
     const int shown = std::max(1, frame.width / kPixelsPerCounter);
-    mark_pages(canvas, l, (frame.lines / row_lines));
-    if (split_rows > 0) outline_rows(canvas, l, 0, split_rows, shown, kSplit);
-    outline_rows(canvas, l, machine.start_address(), window_rows, shown, kWindow);
+    mark_pages(canvas, l, rows.page_rows);
+    if (rows.split_rows > 0) outline_rows(canvas, l, 0, rows.split_rows, shown, kSplit);
+    outline_rows(canvas, l, machine.start_address(), rows.window_rows, shown, kWindow);
     return {format("%d addresses a row; yellow: the window from %04Xh, %d rows", l.row << l.shift,
-                   machine.start_address(), window_rows),
-            format("cyan: the split from 0000h, %d rows; dashes: pages of %d rows", split_rows,
-                   frame.lines / row_lines)};
+                   machine.start_address(), rows.window_rows),
+            format("cyan: the split from 0000h, %d rows; dashes: pages of %d rows", rows.split_rows, rows.page_rows)};
 }
 
 }  // namespace host

@@ -7,10 +7,12 @@
 // memory pages (a screen's size each, from address 0) outlined.
 //
 // The whole 64 KB of each plane is shown, in two columns when it is taller
-// than the box; wider rows are shown one pixel of every few. What it does
-// not do: the attribute palette (the 8-bit colour path skips it) or text
-// (in a text mode the bytes are shown as pixels all the same); a window that
-// runs past a row's end is outlined only up to it.
+// than the box; wider rows are shown one pixel of every few. In a mode whose
+// bytes are no 256-colour pixels (text, 16 colours) the four planes are shown
+// side by side instead, a byte a grey pixel, with the window's and the
+// split's bytes outlined. What it does not do: the attribute palette (the
+// 8-bit colour path skips it); a window that runs past a row's end is
+// outlined only up to it.
 #pragma once
 
 #include <string>

@@ -122,4 +122,25 @@ TEST(HostInspector, PictureOfAFixedRefresh) {
     }
 }
 
+// The text mode the machine starts in, a line printed: video memory shown as
+// its four planes (characters, attributes, the font), the window's bytes
+// outlined.
+TEST(HostInspector, PictureOfTheTextMode) {
+    constexpr uint64_t kExpectedTextHash = 0x20f1f4974ecd3a25ULL;
+    emu::Machine machine;
+    const char line[] = "Planes 0 and 1 hold this line, plane 2 the font.\r\n";
+    machine.console_write(line, sizeof line - 1);
+    KeepFirst sink;
+    machine.set_frame_sink(&sink);
+    while (!sink.frame_) machine.advance(emu::kPicosecondsPerSecond / 1000);
+    machine.set_frame_sink(nullptr);
+    const emu::RgbImage picture = host::inspector_picture(*sink.frame_, machine);
+    const uint64_t hash = fnv1a(picture);
+    if (hash != kExpectedTextHash) {
+        std::string error;
+        host::write_png("inspector-text-got.png", picture, error);
+        ADD_FAILURE() << "hash " << std::hex << hash << ", saved inspector-text-got.png " << error;
+    }
+}
+
 }  // namespace
