@@ -320,6 +320,17 @@ uint8_t Machine::sequencer_reg(uint8_t index) const { return impl_->vga.seq.reg(
 uint8_t Machine::crtc_reg(uint8_t index) const { return impl_->vga.crtc.reg(index); }
 uint8_t Machine::graphics_reg(uint8_t index) const { return impl_->vga.gc.reg(index); }
 uint8_t Machine::attribute_reg(uint8_t index) const { return impl_->vga.ac.reg(index); }
+uint8_t Machine::register_value(Unit unit, int index) const {
+    const auto i = static_cast<uint8_t>(index);
+    switch (unit) {
+        case Unit::kSequencer: return sequencer_reg(i);
+        case Unit::kCrtc: return crtc_reg(i);
+        case Unit::kGraphics: return graphics_reg(i);
+        case Unit::kAttribute: return attribute_reg(i);
+        case Unit::kMisc: return misc_output();
+        default: return 0;
+    }
+}
 uint8_t Machine::dac_component(uint8_t entry, int component) const {
     return impl_->vga.dac.component(entry, component);
 }

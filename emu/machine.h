@@ -213,6 +213,8 @@ public:
     uint8_t crtc_reg(uint8_t index) const;
     uint8_t graphics_reg(uint8_t index) const;
     uint8_t attribute_reg(uint8_t index) const;
+    // Data register `index` of `unit` (MISC: its one register); 0 for none.
+    uint8_t register_value(Unit unit, int index) const;
     uint8_t dac_component(uint8_t entry, int component) const;  // 0 red, 1 green, 2 blue
     uint8_t bios_mode() const;                   // last mode set through int 10h
     int cursor_row() const;                      // the BIOS cursor, page 0

@@ -42,18 +42,6 @@ constexpr Rgb kText{220, 220, 220};
 constexpr Rgb kHeading{255, 200, 80};
 constexpr Rgb kValue{120, 220, 255};
 
-uint8_t register_value(const emu::Machine& m, emu::Unit unit, int index) {
-    const auto i = static_cast<uint8_t>(index);
-    switch (unit) {
-        case emu::Unit::kSequencer: return m.sequencer_reg(i);
-        case emu::Unit::kCrtc: return m.crtc_reg(i);
-        case emu::Unit::kGraphics: return m.graphics_reg(i);
-        case emu::Unit::kAttribute: return m.attribute_reg(i);
-        case emu::Unit::kMisc: return m.misc_output();
-        default: return 0;
-    }
-}
-
 // A unit's registers, one a line: index, name, value. Returns the y below.
 int register_panel(Canvas& canvas, int x, int y, const emu::Machine& m, emu::Unit unit, const char* title) {
     canvas.text(x, y, title, kHeading);
@@ -62,7 +50,7 @@ int register_panel(Canvas& canvas, int x, int y, const emu::Machine& m, emu::Uni
         std::string name = emu::register_name(unit, index);
         name.resize(std::min<size_t>(name.size(), 24));
         const int after = canvas.text(x, y, format("%02X %-24s ", index, name.c_str()), kText);
-        canvas.text(after, y, format("%02X", register_value(m, unit, index)), kValue);
+        canvas.text(after, y, format("%02X", m.register_value(unit, index)), kValue);
         y += kGlyphHeight;
     }
     return y + kGlyphHeight / 2;

@@ -12,26 +12,11 @@
 #include "host/trace_writer.h"
 #include "support/read_file.h"
 #include "support/temp_folder.h"
+#include "support/text_mode_beam.h"
 
 namespace {
 
-// The text mode the machine starts in: 28.322 MHz, lines of 100 characters
-// of 9 dots (720 displayed), 449 lines a frame (400 displayed). Line 0 of
-// the first frame starts at time 0.
-constexpr int64_t kDotClock = 28'322'000;
-constexpr int kLineDots = 900;
-constexpr int kFrameLines = 449;
-
-// When the beam reaches a place: each dot's time within its frame rounded up
-// to the picosecond, and every frame as long as the time of its 449 lines
-// so rounded.
-emu::Picoseconds time_in_frame(int64_t line, int dot) {
-    const int64_t dots = line * kLineDots + dot;
-    return (dots * emu::kPicosecondsPerSecond + kDotClock - 1) / kDotClock;
-}
-emu::Picoseconds time_at(int frame, int line, int dot) {
-    return frame * time_in_frame(kFrameLines, 0) + time_in_frame(line, dot);
-}
+using namespace text_mode_beam;
 
 std::string time_us(emu::Picoseconds t) {
     char text[40];

@@ -100,18 +100,6 @@ private:
     bool first_ = true;
 };
 
-uint8_t register_value(const emu::Machine& m, emu::Unit unit, int index) {
-    const auto i = static_cast<uint8_t>(index);
-    switch (unit) {
-        case emu::Unit::kSequencer: return m.sequencer_reg(i);
-        case emu::Unit::kCrtc: return m.crtc_reg(i);
-        case emu::Unit::kGraphics: return m.graphics_reg(i);
-        case emu::Unit::kAttribute: return m.attribute_reg(i);
-        case emu::Unit::kMisc: return m.misc_output();
-        default: return 0;
-    }
-}
-
 // The machine's timing registers in the units' own classes, which decode them
 // as the adapter does.
 struct Decoders {
@@ -231,7 +219,7 @@ void units(Json& json, const emu::Machine& m) {
         json.member("ports", info.ports);
         json.key("registers").open('[');
         for (int index = 0; index < emu::register_count(info.unit); ++index) {
-            const uint8_t v = register_value(m, info.unit, index);
+            const uint8_t v = m.register_value(info.unit, index);
             json.open('{');
             json.member("index", index);
             json.member("name", emu::register_name(info.unit, index));

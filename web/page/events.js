@@ -29,6 +29,8 @@ window.mxEventView = (function () {
 
   const colourOf = new Map(UNITS.map((u) => [u.id, u.colour]));
 
+  // An element with its attributes ('text': its text) and children; the
+  // inspector's panels (inspector.js) build with it too.
   function make(tag, attributes = {}, ...children) {
     const node = document.createElement(tag);
     for (const [name, value] of Object.entries(attributes)) {
@@ -253,5 +255,5 @@ window.mxEventView = (function () {
     };
   }
 
-  return { create };
+  return { create, make };
 })();

@@ -20,16 +20,7 @@ window.mxInspector = (function () {
   const binary = (value, digits) => `${value.toString(2).padStart(digits, '0')}b`;
   const dacTo8 = (v) => (v << 2) | (v >> 4);
 
-  function make(tag, attributes = {}, ...children) {
-    const node = document.createElement(tag);
-    for (const [name, value] of Object.entries(attributes)) {
-      if (name === 'text') node.textContent = value;
-      else if (name === 'className') node.className = value;
-      else node.setAttribute(name, value);
-    }
-    for (const child of children) node.append(child);
-    return node;
-  }
+  const make = window.mxEventView.make;  // events.js, loaded before
 
   // The six-bit DAC entry as CSS.
   function dacColour(dac, entry) {
