@@ -114,6 +114,9 @@ void WindowInspector::redraw() {
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, picture.width,
                                      picture.height);
         if (!texture_) return;
+        // On a screen smaller than the picture the window shrinks it: blended,
+        // its text stays readable, where dropping rows of dots would cut letters.
+        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
     }
     SDL_UpdateTexture(texture_, nullptr, picture.rgb.data(), picture.width * 3);
 }
