@@ -6,6 +6,7 @@
 #   NAME      the Linux program: the runner (window, --headless, --record,
 #             --screenshot, --machine, --key-at, --length, --stats, --help)
 #             around the program on the emulated PC
+#             (in a Debug build with the checked layer, mx::mx_checked)
 #   NAME_dos  NAME.COM (upper case; NAME at most 8 letters, digits, _ or -),
 #             a real DOS program built with clang -m16 and lld
 #   NAME_dosbox  plays NAME.COM in DOSBox (DOSBOX_CYCLES="fixed 3000" for
@@ -120,7 +121,9 @@ function(mx__add_host name)
   configure_file(${MX_PROGRAM_INFO_TEMPLATE} ${info} @ONLY)
   add_executable(${name} ${ARG_SOURCES} ${MX_RUNNER_MAIN_SOURCE} ${info})
   set_target_properties(${name} PROPERTIES MX_PROGRAM_INFO_SOURCE ${info})
-  target_link_libraries(${name} PRIVATE mx::runner ${ARG_LIBRARIES} mx::mx)
+  # A Debug build is a checked build (display/mx.h): the layer stops at a call
+  # outside what it is for, naming it.
+  target_link_libraries(${name} PRIVATE mx::runner ${ARG_LIBRARIES} $<IF:$<CONFIG:Debug>,mx::mx_checked,mx::mx>)
   target_compile_features(${name} PRIVATE cxx_std_20)
 
   # The DOS and web targets, from the builds of their own.

@@ -6,7 +6,8 @@
 # built: demo, DEMO.COM and the page demo_web/. Then
 #   - demo --headless --key-at 2 prints the program's line,
 #   - DEMO.COM prints it in DOSBox (tests/dos/program.sh),
-#   - the page plays in headless Chromium (tests/web/program.test.mjs).
+#   - the page plays in headless Chromium (tests/web/program.test.mjs);
+# and a Debug build of another program of its own stops at its bad call.
 # The prefix and the project's build stay in BUILD_DIR/package-check, so that a
 # second run rebuilds only what changed.
 #
@@ -78,6 +79,41 @@ if PROGRAM_WEB_DIR="$project/build/demo_web" PROGRAM_TITLE=demo \
 else
   fail "the page demo_web/ in headless Chromium:"
   sed 's/^/     /' "$work/web.log"
+fi
+
+# A Debug build of a program of one's own is checked, though the package was
+# built in Release: a pixel past the row stops it with the line naming the call.
+checked="$work/checked"
+mkdir -p "$checked"
+cat >"$checked/bad.cpp" <<'CPP'
+#include "display/mx.h"
+#include "platform/platform.h"
+
+int program_main() {
+    mx_set_mode(0, 320);
+    mx_put_pixel(400, 10, 0, 15);
+    mx_text_mode();
+    return 0;
+}
+CPP
+cat >"$checked/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(bad CXX)
+find_package(mx REQUIRED)
+mx_add_program(bad SOURCES bad.cpp)
+CMAKE
+stop='mx_put_pixel(400, 10, 0, 15): x outside the logical screen 0..319'
+if { cmake -S "$checked" -B "$checked/build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_PREFIX_PATH="$prefix" &&
+     cmake --build "$checked/build" --target bad -j 2; } >"$work/checked.log" 2>&1; then
+  said="$(timeout 60 "$checked/build/bad" --headless --length 1 2>&1 >/dev/null)"
+  status=$?
+  if [ "$status" -ne 0 ] && [[ "$said" == *"$stop"* ]]; then
+    pass "a Debug build's bad call stopped it (status $status): $said"
+  else
+    fail "a Debug build's bad call: status $status, said: $said"
+  fi
+else
+  fail "the Debug build of a program of its own (log: $work/checked.log)"
 fi
 
 echo "$passed passed, $failed failed"
