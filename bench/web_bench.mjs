@@ -32,7 +32,7 @@ async function wasmSpeed() {
   await runUnpaced(module, { keyAt: kKeyAt, stopAt: kStopAt });
   const used = process.cpuUsage(start);
   const cpuSeconds = (used.user + used.system) / 1e6;
-  return { speed: module._scroller_virtual_seconds() / cpuSeconds, refreshes };
+  return { speed: module._web_virtual_seconds() / cpuSeconds, refreshes };
 }
 
 let bestNative = null;

@@ -3,7 +3,7 @@
 // (page/page.js) around it. mx_add_program compiles this entry into each
 // program's module.
 //
-// The program runs as it does in the window: inside scroller_run, the machine
+// The program runs as it does in the window: inside web_run, the machine
 // hands each finished refresh to PageSink::on_frame, which waits until the
 // refresh is due at the adapter's own rate and draws it. The wait returns to
 // the browser (emscripten_sleep, made possible by Asyncify), which meanwhile
@@ -46,7 +46,7 @@ EM_JS(void, page_refresh_shown, (double virtual_seconds), {
 EM_JS(void, page_console, (const char* text, const uint8_t* bytes, int length), {
     if (Module.onConsole) Module.onConsole(UTF8ToString(text), HEAPU8.slice(bytes, bytes + length));
 });
-// The line hook's questions (scroller_line_hook): whether to hold the program
+// The line hook's questions (web_line_hook): whether to hold the program
 // after a scan line, and whether it is still held.
 EM_JS(int, page_line_end, (double frame, int line), {
     return Module.onLineEnd && Module.onLineEnd(frame, line) ? 1 : 0;
@@ -230,7 +230,7 @@ private:
 
 // The show under way, reached by the page's calls between two refreshes.
 emu::Machine* running_machine = nullptr;
-// Its writes, logged while the inspector is open (scroller_inspect_log).
+// Its writes, logged while the inspector is open (web_inspect_log).
 emu::EventLog* running_log = nullptr;
 bool log_wanted = false;
 bool log_attached = false;
@@ -259,16 +259,16 @@ constexpr int kShiftBit = 1, kCtrlBit = 2, kAltBit = 4, kCapsLockBit = 8;
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int scroller_profile_count() { return static_cast<int>(emu::machine_profiles().size()); }
-EMSCRIPTEN_KEEPALIVE const char* scroller_profile_name(int index) {
+EMSCRIPTEN_KEEPALIVE int web_profile_count() { return static_cast<int>(emu::machine_profiles().size()); }
+EMSCRIPTEN_KEEPALIVE const char* web_profile_name(int index) {
     const emu::Profile* profile = profile_at(index);
     return profile ? profile->name : "";
 }
-EMSCRIPTEN_KEEPALIVE const char* scroller_profile_description(int index) {
+EMSCRIPTEN_KEEPALIVE const char* web_profile_description(int index) {
     const emu::Profile* profile = profile_at(index);
     return profile ? profile->description : "";
 }
-EMSCRIPTEN_KEEPALIVE int scroller_default_profile() {
+EMSCRIPTEN_KEEPALIVE int web_default_profile() {
     auto profiles = emu::machine_profiles();
     for (size_t i = 0; i < profiles.size(); ++i) {
         if (&profiles[i] == &emu::default_profile()) return static_cast<int>(i);
@@ -277,22 +277,22 @@ EMSCRIPTEN_KEEPALIVE int scroller_default_profile() {
 }
 
 // Another machine profile for the show under way, from its next access on.
-EMSCRIPTEN_KEEPALIVE void scroller_set_profile(int index) {
+EMSCRIPTEN_KEEPALIVE void web_set_profile(int index) {
     const emu::Profile* profile = profile_at(index);
     if (profile && running_machine) running_machine->set_profile(*profile);
 }
 
-// Where the page writes the name of a key before scroller_key. (The page
+// Where the page writes the name of a key before web_key. (The page
 // calls in directly while the show waits in a refresh: a call through ccall
 // would be taken for the show's own return.)
-EMSCRIPTEN_KEEPALIVE char* scroller_key_code_buffer() { return key_code; }
-EMSCRIPTEN_KEEPALIVE int scroller_key_code_size() { return static_cast<int>(sizeof key_code); }
+EMSCRIPTEN_KEEPALIVE char* web_key_code_buffer() { return key_code; }
+EMSCRIPTEN_KEEPALIVE int web_key_code_size() { return static_cast<int>(sizeof key_code); }
 
-// A key pressed on the page, named in scroller_key_code_buffer() as
+// A key pressed on the page, named in web_key_code_buffer() as
 // KeyboardEvent.code names it, with the key's ASCII character (0: none) and
 // the modifier bits above. Returns 1 when it went into the BIOS keyboard
 // buffer of the show under way.
-EMSCRIPTEN_KEEPALIVE int scroller_key(int character, int modifiers) {
+EMSCRIPTEN_KEEPALIVE int web_key(int character, int modifiers) {
     if (!running_machine) return 0;
     host::KeyPress press;
     key_code[sizeof key_code - 1] = '\0';
@@ -311,7 +311,7 @@ EMSCRIPTEN_KEEPALIVE int scroller_key(int character, int modifiers) {
 
 // The inspector's snapshot of the show under way (inspector_json.h): JSON
 // text, empty when no show runs. Valid until the next call.
-EMSCRIPTEN_KEEPALIVE const char* scroller_inspect() {
+EMSCRIPTEN_KEEPALIVE const char* web_inspect() {
     static std::string json;
     json = running_machine ? web::inspector_json(*running_machine, shown_refresh) : std::string();
     return json.c_str();
@@ -320,7 +320,7 @@ EMSCRIPTEN_KEEPALIVE const char* scroller_inspect() {
 // Video memory of the show under way, four bytes an address (planes 0-3), in
 // a buffer of web::kVideoMemoryBytes valid until the next call; null when no
 // show runs.
-EMSCRIPTEN_KEEPALIVE const uint8_t* scroller_inspect_memory() {
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_inspect_memory() {
     static std::vector<uint8_t> bytes;
     if (!running_machine) return nullptr;
     bytes.resize(web::kVideoMemoryBytes);
@@ -330,16 +330,16 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* scroller_inspect_memory() {
 
 // The event log: on while the inspector is open (1), off (0): only then does
 // each write cost its entry.
-EMSCRIPTEN_KEEPALIVE void scroller_inspect_log(int on) {
+EMSCRIPTEN_KEEPALIVE void web_inspect_log(int on) {
     log_wanted = on != 0;
     attach_log(log_wanted);
 }
 
 // The writes of the last whole refresh (`under_way` 0) or of the refresh
 // under way, to the beam (1): the header as JSON (web::events_json), held
-// with the table of scroller_inspect_event_table until the next call; empty
+// with the table of web_inspect_event_table until the next call; empty
 // when no show runs or the log is off.
-EMSCRIPTEN_KEEPALIVE const char* scroller_inspect_events(int under_way) {
+EMSCRIPTEN_KEEPALIVE const char* web_inspect_events(int under_way) {
     static std::string json;
     json.clear();
     if (!running_machine || !running_log || !log_attached) return json.c_str();
@@ -352,10 +352,10 @@ EMSCRIPTEN_KEEPALIVE const char* scroller_inspect_events(int under_way) {
     json = web::events_json(held_events);
     return json.c_str();
 }
-EMSCRIPTEN_KEEPALIVE const int32_t* scroller_inspect_event_table() { return held_table.data(); }
+EMSCRIPTEN_KEEPALIVE const int32_t* web_inspect_event_table() { return held_table.data(); }
 
 // One write of those held, in words (web::event_json); empty past the last.
-EMSCRIPTEN_KEEPALIVE const char* scroller_inspect_event(int index) {
+EMSCRIPTEN_KEEPALIVE const char* web_inspect_event(int index) {
     static std::string json;
     json.clear();
     if (index >= 0 && static_cast<size_t>(index) < held_events.events.size())
@@ -366,14 +366,14 @@ EMSCRIPTEN_KEEPALIVE const char* scroller_inspect_event(int index) {
 // The line hook on (1) or off (0) for the show under way: on, the page hears
 // of every scan line's end (Module.onLineEnd) and may hold the program there;
 // it makes every line start a beam event, so it is on only while stepping.
-EMSCRIPTEN_KEEPALIVE void scroller_line_hook(int on) {
+EMSCRIPTEN_KEEPALIVE void web_line_hook(int on) {
     if (!running_machine) return;
     const emu::Picoseconds now = running_machine->now();
     line_hook.arm(running_machine->beam_place(std::max(now, shown_refresh.time)));
     running_machine->set_line_hook(on ? &line_hook : nullptr);
 }
 
-EMSCRIPTEN_KEEPALIVE double scroller_virtual_seconds() {
+EMSCRIPTEN_KEEPALIVE double web_virtual_seconds() {
     return running_machine ? host::virtual_to_seconds(running_machine->now()) : finished_virtual_seconds;
 }
 
@@ -381,7 +381,7 @@ EMSCRIPTEN_KEEPALIVE double scroller_virtual_seconds() {
 // status. `paced`: on the page at 70 Hz; otherwise as fast as it goes, for
 // Node. A key (the space bar) is pressed at `key_at` seconds of virtual time
 // and the machine stopped at `stop_at`, when these are not negative.
-EMSCRIPTEN_KEEPALIVE int scroller_run(int profile, int paced, double key_at, double stop_at) {
+EMSCRIPTEN_KEEPALIVE int web_run(int profile, int paced, double key_at, double stop_at) {
     host::SessionSettings settings;
     settings.entry = program_main;
     settings.profile = profile_at(profile);

@@ -47,11 +47,11 @@ describe('the examples gallery', { timeout: 900_000 }, () => {
     const page = await session.browser.newPage();
     await page.setViewport({ width: 1280, height: 720 });
     await page.goto(`${session.url}${example.name}/`, { waitUntil: 'load' });
-    await page.waitForFunction(() => window.scrollerPage.state === 'playing' &&
-                                      window.scrollerPage.refreshesShown > 70, kLongWait);
+    await page.waitForFunction(() => window.webPage.state === 'playing' &&
+                                      window.webPage.refreshesShown > 70, kLongWait);
     await page.click('#inspect');
     await page.click('#pause');
-    await page.waitForFunction(() => window.scrollerPage.inspector.updates > 1, kLongWait);
+    await page.waitForFunction(() => window.webPage.inspector.updates > 1, kLongWait);
     const shown = await page.evaluate(() => {
       const value = (unit, index) =>
         parseInt(document.querySelector(`table[data-unit="${unit}"] tr[data-index="${index}"] .value`).textContent, 16);
@@ -76,8 +76,8 @@ describe('the examples gallery', { timeout: 900_000 }, () => {
       const page = await session.browser.newPage();
       await page.setViewport({ width: 1280, height: 720 });
       await page.goto(`${session.url}${example.name}/`, { waitUntil: 'load' });
-      await page.waitForFunction(() => window.scrollerPage.state === 'playing' &&
-                                        window.scrollerPage.refreshesShown > 140, kLongWait);
+      await page.waitForFunction(() => window.webPage.state === 'playing' &&
+                                        window.webPage.refreshesShown > 140, kLongWait);
       // A picture with colours in it, not a blank or one-colour canvas.
       const colours = await page.$eval('#canvas', (canvas) => {
         const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
@@ -102,8 +102,8 @@ describe('the examples gallery', { timeout: 900_000 }, () => {
 
       await page.focus('#canvas');
       await page.keyboard.press('KeyA');
-      await page.waitForFunction(() => window.scrollerPage.state === 'ended', kLongWait);
-      const banner = await page.evaluate(() => window.scrollerPage.bannerText);
+      await page.waitForFunction(() => window.webPage.state === 'ended', kLongWait);
+      const banner = await page.evaluate(() => window.webPage.bannerText);
       assert.ok(banner.startsWith(lineStart(example.name)), `the line was ${JSON.stringify(banner)}`);
       await page.close();
     });

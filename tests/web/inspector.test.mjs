@@ -26,9 +26,9 @@ async function snapshotAt(seconds) {
   const module = await loadScroller({
     wantsPicture: (picoseconds) => !taken && picoseconds >= seconds * 1e12,
     takePicture: (rgb, width, height) => {
-      const pointer = module._scroller_inspect_memory();
+      const pointer = module._web_inspect_memory();
       taken = {
-        snapshot: JSON.parse(module.UTF8ToString(module._scroller_inspect())),
+        snapshot: JSON.parse(module.UTF8ToString(module._web_inspect())),
         memory: module.HEAPU8.slice(pointer, pointer + 4 * 65536),
         picture: { rgb, width, height },
       };
@@ -37,8 +37,8 @@ async function snapshotAt(seconds) {
   await runUnpaced(module, { stopAt: seconds + 0.1 });
   assert.ok(taken, `no refresh at ${seconds} s`);
   // No show, no snapshot.
-  assert.equal(module.UTF8ToString(module._scroller_inspect()), '');
-  assert.equal(module._scroller_inspect_memory(), 0);
+  assert.equal(module.UTF8ToString(module._web_inspect()), '');
+  assert.equal(module._web_inspect_memory(), 0);
   return taken;
 }
 
@@ -113,17 +113,17 @@ const kDacUnit = 6;  // emu::Unit::kDac
 
 // The log's header, table and each write in words, of the last whole refresh.
 function readEvents(module) {
-  const text = module.UTF8ToString(module._scroller_inspect_events(0));
+  const text = module.UTF8ToString(module._web_inspect_events(0));
   if (!text) return null;
   const header = JSON.parse(text);
-  const pointer = module._scroller_inspect_event_table();
+  const pointer = module._web_inspect_event_table();
   const table = new Int32Array(module.HEAPU8.buffer.slice(pointer, pointer + header.count * kColumns * 4));
   const rows = [];
   for (let i = 0; i < header.count; i++) {
     const [kind, unit, line, dot, bytes] = table.subarray(i * kColumns, (i + 1) * kColumns);
-    rows.push({ kind, unit, line, dot, bytes, ...JSON.parse(module.UTF8ToString(module._scroller_inspect_event(i))) });
+    rows.push({ kind, unit, line, dot, bytes, ...JSON.parse(module.UTF8ToString(module._web_inspect_event(i))) });
   }
-  assert.equal(module.UTF8ToString(module._scroller_inspect_event(header.count)), '');
+  assert.equal(module.UTF8ToString(module._web_inspect_event(header.count)), '');
   return { header, rows };
 }
 
@@ -137,7 +137,7 @@ describe('the event log for the page', { timeout: 300_000 }, () => {
         return false;
       },
     });
-    module._scroller_inspect_log(logging ? 1 : 0);
+    module._web_inspect_log(logging ? 1 : 0);
     await runUnpaced(module, { stopAt: seconds + 0.1 });
     return got;
   }
@@ -177,8 +177,8 @@ describe('the inspector in the page', { timeout: 600_000 }, () => {
     const page = await session.browser.newPage();
     await page.setViewport(viewport);
     await page.goto(session.url, { waitUntil: 'load' });
-    await page.waitForFunction(() => window.scrollerPage.state === 'playing' &&
-                               window.scrollerPage.refreshesShown > 0 && !document.getElementById('inspect').disabled,
+    await page.waitForFunction(() => window.webPage.state === 'playing' &&
+                               window.webPage.refreshesShown > 0 && !document.getElementById('inspect').disabled,
                                kLongWait);
     return page;
   }
@@ -189,13 +189,13 @@ describe('the inspector in the page', { timeout: 600_000 }, () => {
     await page.keyboard.up('Alt');
   }
 
-  const shownRefresh = (page) => page.evaluate(() => window.scrollerPage.inspector.snapshot?.refresh.number);
+  const shownRefresh = (page) => page.evaluate(() => window.webPage.inspector.snapshot?.refresh.number);
 
   it('opens on Alt+I and shows the registers, the decoded split and the DAC', async () => {
     const page = await playingPage({ width: 1280, height: 720 });
     try {
       await altKey(page, 'KeyI');
-      await page.waitForFunction(() => window.scrollerPage.inspector.updates > 0, kLongWait);
+      await page.waitForFunction(() => window.webPage.inspector.updates > 0, kLongWait);
       const shown = await page.evaluate(() => ({
         expanded: document.getElementById('inspect').getAttribute('aria-expanded'),
         visible: document.getElementById('inspector').getBoundingClientRect().height > 0,
@@ -205,7 +205,7 @@ describe('the inspector in the page', { timeout: 600_000 }, () => {
         tables: [...document.querySelectorAll('#inspector table[data-unit]')].map((t) => t.dataset.unit),
         swatches: document.querySelectorAll('#dac-swatches .swatch').length,
         palette: document.querySelectorAll('table[data-unit="AC"] .value .swatch').length,
-        keys: window.scrollerPage.keysPressed,
+        keys: window.webPage.keysPressed,
       }));
       assert.equal(shown.expanded, 'true');
       assert.ok(shown.visible);
@@ -222,13 +222,13 @@ describe('the inspector in the page', { timeout: 600_000 }, () => {
       await page.keyboard.press('ArrowDown');
       await page.keyboard.press('ArrowRight');
       assert.match(await page.$eval('#dac-entry', (e) => e.textContent), /^Entry 17 \(11h\): red \d+, green \d+, blue \d+$/);
-      assert.equal(await page.evaluate(() => window.scrollerPage.keysPressed), 0, 'the arrows went to the show');
+      assert.equal(await page.evaluate(() => window.webPage.keysPressed), 0, 'the arrows went to the show');
 
       // Alt+I again closes it, and a closed inspector reads nothing.
       await altKey(page, 'KeyI');
-      const updates = await page.evaluate(() => window.scrollerPage.inspector.updates);
+      const updates = await page.evaluate(() => window.webPage.inspector.updates);
       await sleep(1000);
-      assert.equal(await page.evaluate(() => window.scrollerPage.inspector.updates), updates);
+      assert.equal(await page.evaluate(() => window.webPage.inspector.updates), updates);
       assert.equal(await page.evaluate(() => document.getElementById('inspector').hidden), true);
     } finally {
       await page.close();
@@ -242,30 +242,30 @@ describe('the inspector in the page', { timeout: 600_000 }, () => {
       for (let i = 0; i < 5; i++) await page.keyboard.press('Tab');
       assert.equal(await page.evaluate(() => document.activeElement.id), 'inspect');
       await page.keyboard.press('Enter');
-      await page.waitForFunction(() => window.scrollerPage.inspector.updates > 0, kLongWait);
+      await page.waitForFunction(() => window.webPage.inspector.updates > 0, kLongWait);
       // A step on a playing show pauses it at its next refresh.
       await altKey(page, 'KeyR');
-      await page.waitForFunction(() => window.scrollerPage.paused, kLongWait);
+      await page.waitForFunction(() => window.webPage.paused, kLongWait);
       await sleep(500);
       const first = await shownRefresh(page);
-      const shownAtFirst = await page.evaluate(() => window.scrollerPage.refreshesShown);
+      const shownAtFirst = await page.evaluate(() => window.webPage.refreshesShown);
       await sleep(500);
       assert.equal(await shownRefresh(page), first, 'the paused show went on');
       // Then each step, by key or by the button, plays exactly one, also
       // two in quick succession.
       await altKey(page, 'KeyR');
-      await page.waitForFunction((n) => window.scrollerPage.inspector.snapshot.refresh.number === n, kLongWait, first + 1);
+      await page.waitForFunction((n) => window.webPage.inspector.snapshot.refresh.number === n, kLongWait, first + 1);
       await altKey(page, 'KeyR');
       await altKey(page, 'KeyR');
-      await page.waitForFunction((n) => window.scrollerPage.inspector.snapshot.refresh.number === n, kLongWait, first + 3);
+      await page.waitForFunction((n) => window.webPage.inspector.snapshot.refresh.number === n, kLongWait, first + 3);
       await page.focus('#step-refresh');
       await page.keyboard.press('Enter');
-      await page.waitForFunction((n) => window.scrollerPage.inspector.snapshot.refresh.number === n, kLongWait, first + 4);
+      await page.waitForFunction((n) => window.webPage.inspector.snapshot.refresh.number === n, kLongWait, first + 4);
       await sleep(500);
       assert.equal(await shownRefresh(page), first + 4);
       // Each refresh stepped to was drawn, and no other.
-      assert.equal(await page.evaluate(() => window.scrollerPage.refreshesShown), shownAtFirst + 4);
-      assert.equal(await page.evaluate(() => window.scrollerPage.keysPressed), 0);
+      assert.equal(await page.evaluate(() => window.webPage.refreshesShown), shownAtFirst + 4);
+      assert.equal(await page.evaluate(() => window.webPage.keysPressed), 0);
       assert.match(await page.$eval('#inspector-where', (e) => e.textContent), new RegExp(`^Refresh ${first + 4} at `));
     } finally {
       await page.close();
@@ -276,15 +276,15 @@ describe('the inspector in the page', { timeout: 600_000 }, () => {
     const page = await playingPage({ width: 1280, height: 900, hasTouch: true });
     try {
       await page.click('#inspect');
-      await page.waitForFunction(() => window.scrollerPage.inspector.events.count > 0, kLongWait);
+      await page.waitForFunction(() => window.webPage.inspector.events.count > 0, kLongWait);
       await page.click('#pause');
-      await page.waitForFunction(() => window.scrollerPage.paused && window.scrollerPage.inspector.updates > 2, kLongWait);
+      await page.waitForFunction(() => window.webPage.paused && window.webPage.inspector.updates > 2, kLongWait);
       await sleep(300);
       const legend = await page.$$eval('#events-legend li', (items) => items.map((li) => li.textContent));
       assert.deepEqual(legend.map((t) => t.replace(/ \d+$/, '')),
                        ['MISC', 'SEQ', 'CRTC', 'GC', 'AC', 'DAC', 'other ports', 'video memory']);
       const total = legend.reduce((sum, t) => sum + Number(t.match(/(\d+)$/)[1]), 0);
-      assert.equal(total, await page.evaluate(() => window.scrollerPage.inspector.events.count));
+      assert.equal(total, await page.evaluate(() => window.webPage.inspector.events.count));
 
       // The keys: Home is the first write, an arrow the next.
       await page.focus('#events');
@@ -292,7 +292,7 @@ describe('the inspector in the page', { timeout: 600_000 }, () => {
       await page.keyboard.press('ArrowRight');
       const second = await page.$eval('#event-detail', (e) => e.textContent);
       assert.match(second, /^Write 2 of \d+ at \d+\.\d{6} s, line \d+, dot \d+: /);
-      assert.equal(await page.evaluate(() => window.scrollerPage.keysPressed), 0, 'the keys went to the show');
+      assert.equal(await page.evaluate(() => window.webPage.keysPressed), 0, 'the keys went to the show');
 
       // Pointing at that write's mark tells it again; a tap on another tells that one.
       const [, line, dot] = second.match(/line (\d+), dot (\d+)/).map(Number);
@@ -319,15 +319,15 @@ describe('the inspector in the page', { timeout: 600_000 }, () => {
     try {
       await page.click('#inspect');
       await page.click('#step-refresh');
-      await page.waitForFunction(() => window.scrollerPage.paused, kLongWait);
+      await page.waitForFunction(() => window.webPage.paused, kLongWait);
       await sleep(500);
-      const held = () => page.evaluate(() => window.scrollerPage.heldAtLine);
+      const held = () => page.evaluate(() => window.webPage.heldAtLine);
       await altKey(page, 'KeyN');
-      await page.waitForFunction(() => window.scrollerPage.heldAtLine, kLongWait);
+      await page.waitForFunction(() => window.webPage.heldAtLine, kLongWait);
       const first = await held();
       for (let step = 1; step <= 3; step++) {
         await (step === 2 ? page.click('#step-line') : altKey(page, 'KeyN'));
-        await page.waitForFunction((n) => window.scrollerPage.lineSteps === n, kLongWait, step + 1);
+        await page.waitForFunction((n) => window.webPage.lineSteps === n, kLongWait, step + 1);
         const now = await held();
         assert.deepEqual(now, first.line + step < 449 ? { frame: first.frame, line: first.line + step }
                                                       : { frame: first.frame + 1, line: first.line + step - 449 });
@@ -336,11 +336,11 @@ describe('the inspector in the page', { timeout: 600_000 }, () => {
       assert.match(await page.$eval('#status', (e) => e.textContent), /^Paused after scan line \d+ of refresh \d+$/);
       assert.match(await page.$eval('#inspector-where', (e) => e.textContent), /^Held after scan line /);
       // Held, the show makes no refresh; played on, it does.
-      const shown = await page.evaluate(() => window.scrollerPage.refreshesShown);
+      const shown = await page.evaluate(() => window.webPage.refreshesShown);
       await sleep(500);
-      assert.equal(await page.evaluate(() => window.scrollerPage.refreshesShown), shown);
+      assert.equal(await page.evaluate(() => window.webPage.refreshesShown), shown);
       await page.click('#pause');
-      await page.waitForFunction((n) => window.scrollerPage.refreshesShown > n + 20, kLongWait, shown);
+      await page.waitForFunction((n) => window.webPage.refreshesShown > n + 20, kLongWait, shown);
       assert.equal(await held(), null);
     } finally {
       await page.close();
@@ -355,7 +355,7 @@ describe('the inspector in the page', { timeout: 600_000 }, () => {
       const page = await playingPage(viewport);
       try {
         await page.click('#inspect');
-        await page.waitForFunction(() => window.scrollerPage.inspector.updates > 0, kLongWait);
+        await page.waitForFunction(() => window.webPage.inspector.updates > 0, kLongWait);
         const layout = await page.evaluate(() => {
           const box = (id) => document.getElementById(id).getBoundingClientRect();
           return { stage: box('stage').toJSON(), controls: box('controls').toJSON(), inspector: box('inspector').toJSON(),

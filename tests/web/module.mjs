@@ -14,7 +14,7 @@ export async function loadScroller(hooks = {}) {
 }
 
 // Plays the show unpaced on profile `profile` (an index); returns the exit status.
-export async function runUnpaced(module, { profile = module._scroller_default_profile(), keyAt = -1, stopAt = -1 } = {}) {
-  return module.ccall('scroller_run', 'number', ['number', 'number', 'number', 'number'],
+export async function runUnpaced(module, { profile = module._web_default_profile(), keyAt = -1, stopAt = -1 } = {}) {
+  return module.ccall('web_run', 'number', ['number', 'number', 'number', 'number'],
                       [profile, 0, keyAt, stopAt], { async: true });
 }

@@ -45,7 +45,7 @@ describe('the show in the page', { timeout: 300_000 }, () => {
     page = await session.browser.newPage();
     await page.setViewport({ width: 800, height: 660 });
     await page.goto(session.url, { waitUntil: 'load' });
-    await page.waitForFunction(() => window.scrollerPage.state === 'playing', kLongWait);
+    await page.waitForFunction(() => window.webPage.state === 'playing', kLongWait);
   });
 
   after(async () => { await session?.close(); });
@@ -53,7 +53,7 @@ describe('the show in the page', { timeout: 300_000 }, () => {
   it('shows the split screen from its own row', async () => {
     const expected = await backdropRows();
     // Four seconds in, past the fade-in.
-    await page.waitForFunction(() => window.scrollerPage.refreshesShown > 280, kLongWait);
+    await page.waitForFunction(() => window.webPage.refreshesShown > 280, kLongWait);
     const canvas = await page.$('#canvas');
     const shot = await canvas.screenshot({ encoding: 'base64' });
     // For each shift of the picture's rows, how many pixels of the split
@@ -94,7 +94,7 @@ describe('the show in the page', { timeout: 300_000 }, () => {
   });
 
   it('shows about 70 refreshes a second', async () => {
-    const count = () => page.evaluate(() => [window.scrollerPage.refreshesShown, performance.now()]);
+    const count = () => page.evaluate(() => [window.webPage.refreshesShown, performance.now()]);
     const [firstCount, firstTime] = await count();
     await sleep(5000);
     const [lastCount, lastTime] = await count();
@@ -104,7 +104,7 @@ describe('the show in the page', { timeout: 300_000 }, () => {
   });
 
   it('pauses while hidden and goes on from where it was when shown again', async () => {
-    const progress = () => page.evaluate(() => [window.scrollerPage.refreshesShown, window.scrollerPage.virtualSeconds]);
+    const progress = () => page.evaluate(() => [window.webPage.refreshesShown, window.webPage.virtualSeconds]);
     await page.evaluate(() => Object.defineProperty(document, 'hidden', { configurable: true, get: () => true }));
     await sleep(500);
     const hidden = await progress();
@@ -125,14 +125,14 @@ describe('the show in the page', { timeout: 300_000 }, () => {
       window.addEventListener('keydown', (event) => { window.spaceKept = event.defaultPrevented; });
     });
     await page.keyboard.press('Space');
-    await page.waitForFunction(() => window.scrollerPage.state === 'ended', kLongWait);
+    await page.waitForFunction(() => window.webPage.state === 'ended', kLongWait);
     const shown = await page.evaluate(() => ({
-      bytes: window.scrollerPage.bannerBytes,
-      console: window.scrollerPage.bannerText,
+      bytes: window.webPage.bannerBytes,
+      console: window.webPage.bannerText,
       text: document.getElementById('banner').textContent,
       visible: !document.getElementById('banner').hidden,
       spaceKept: window.spaceKept,
-      status: window.scrollerPage.exitStatus,
+      status: window.webPage.exitStatus,
     }));
     assert.equal(shown.spaceKept, true, 'the browser acted on the space bar too');
     assert.equal(shown.status, 0);
@@ -158,7 +158,7 @@ describe('a browser without WebAssembly', { timeout: 120_000 }, () => {
       const page = await session.browser.newPage();
       await page.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; });
       await page.goto(session.url, { waitUntil: 'load' });
-      await page.waitForFunction(() => window.scrollerPage.state === 'unsupported', kLongWait);
+      await page.waitForFunction(() => window.webPage.state === 'unsupported', kLongWait);
       const message = await page.$eval('#message', (element) => ({
         text: element.textContent,
         visible: !element.hidden && element.getBoundingClientRect().height > 0,

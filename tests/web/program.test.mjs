@@ -24,7 +24,7 @@ describe('a program of its own in the page', { timeout: 300_000 }, () => {
     page = await session.browser.newPage();
     await page.setViewport({ width: 800, height: 660 });
     await page.goto(session.url, { waitUntil: 'load' });
-    await page.waitForFunction(() => window.scrollerPage.state === 'playing', kLongWait);
+    await page.waitForFunction(() => window.webPage.state === 'playing', kLongWait);
   });
 
   after(async () => { await session?.close(); });
@@ -36,12 +36,12 @@ describe('a program of its own in the page', { timeout: 300_000 }, () => {
   });
 
   it('plays: the picture moves at the adapter\'s rate', async () => {
-    await page.waitForFunction(() => window.scrollerPage.refreshesShown > 70, kLongWait);
+    await page.waitForFunction(() => window.webPage.refreshesShown > 70, kLongWait);
     const canvas = await page.$('#canvas');
     const first = await canvas.screenshot({ encoding: 'base64' });
-    const [count, time] = await page.evaluate(() => [window.scrollerPage.refreshesShown, performance.now()]);
+    const [count, time] = await page.evaluate(() => [window.webPage.refreshesShown, performance.now()]);
     await new Promise((resolve) => setTimeout(resolve, 1000));
-    const [laterCount, laterTime] = await page.evaluate(() => [window.scrollerPage.refreshesShown, performance.now()]);
+    const [laterCount, laterTime] = await page.evaluate(() => [window.webPage.refreshesShown, performance.now()]);
     const second = await canvas.screenshot({ encoding: 'base64' });
     assert.notEqual(first, second, 'the picture stood still');
     const rate = (laterCount - count) / ((laterTime - time) / 1000);
@@ -51,11 +51,11 @@ describe('a program of its own in the page', { timeout: 300_000 }, () => {
 
   it('ends after a key and shows its line', async () => {
     await page.keyboard.press('Space');
-    await page.waitForFunction(() => window.scrollerPage.state === 'ended', kLongWait);
+    await page.waitForFunction(() => window.webPage.state === 'ended', kLongWait);
     const shown = await page.evaluate(() => ({
-      console: window.scrollerPage.bannerText,
+      console: window.webPage.bannerText,
       visible: !document.getElementById('banner').hidden,
-      status: window.scrollerPage.exitStatus,
+      status: window.webPage.exitStatus,
     }));
     assert.equal(shown.status, 0);
     assert.ok(shown.visible);

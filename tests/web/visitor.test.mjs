@@ -25,12 +25,12 @@ describe('the page for visitors', { timeout: 600_000 }, () => {
     const page = await session.browser.newPage();
     await page.setViewport({ width: 800, height: 660, hasTouch: touch });
     await page.goto(session.url + query, { waitUntil: 'load' });
-    await page.waitForFunction(() => window.scrollerPage.state === 'playing' &&
-                               window.scrollerPage.refreshesShown > 0, kLongWait);
+    await page.waitForFunction(() => window.webPage.state === 'playing' &&
+                               window.webPage.refreshesShown > 0, kLongWait);
     return page;
   }
 
-  const keysPressed = (page) => page.evaluate(() => window.scrollerPage.keysPressed);
+  const keysPressed = (page) => page.evaluate(() => window.webPage.keysPressed);
   const focused = (page) => page.evaluate(() => {
     const element = document.activeElement;
     const style = getComputedStyle(element);
@@ -54,7 +54,7 @@ describe('the page for visitors', { timeout: 600_000 }, () => {
       assert.deepEqual(await focused(page), { id: 'fullscreen', visible: true });
       await page.keyboard.press('Escape');
       assert.equal(await keysPressed(page), 0, 'Tab, Shift+Tab or Escape went to the show');
-      assert.equal(await page.evaluate(() => window.scrollerPage.state), 'playing');
+      assert.equal(await page.evaluate(() => window.webPage.state), 'playing');
     } finally {
       await page.close();
     }
@@ -66,7 +66,7 @@ describe('the page for visitors', { timeout: 600_000 }, () => {
       // The Machine list: arrows choose, a dismissed list gives other keys back.
       await page.focus('#machine');
       await page.keyboard.press('ArrowDown');
-      assert.equal(await page.evaluate(() => window.scrollerPage.profile), '486');
+      assert.equal(await page.evaluate(() => window.webPage.profile), '486');
       await page.keyboard.press('Escape');
       assert.equal(await keysPressed(page), 0, 'the list\'s keys went to the show');
       await page.keyboard.press('KeyA');
@@ -74,9 +74,9 @@ describe('the page for visitors', { timeout: 600_000 }, () => {
       // A button: Space presses it; a letter goes to the show.
       await page.focus('#pause');
       await page.keyboard.press(' ');
-      assert.equal(await page.evaluate(() => window.scrollerPage.paused), true);
+      assert.equal(await page.evaluate(() => window.webPage.paused), true);
       await page.keyboard.press(' ');
-      assert.equal(await page.evaluate(() => window.scrollerPage.paused), false);
+      assert.equal(await page.evaluate(() => window.webPage.paused), false);
       assert.equal(await keysPressed(page), 1);
       await page.keyboard.press('KeyB');
       assert.equal(await keysPressed(page), 2);
@@ -129,7 +129,7 @@ describe('the page for visitors', { timeout: 600_000 }, () => {
         else request.continue();
       });
       await page.goto(session.url, { waitUntil: 'load' });
-      await page.waitForFunction(() => window.scrollerPage.state === 'failed', kLongWait);
+      await page.waitForFunction(() => window.webPage.state === 'failed', kLongWait);
       return page;
     }
 
@@ -181,11 +181,11 @@ describe('the page for visitors', { timeout: 600_000 }, () => {
         const page = await session.browser.newPage();
         try {
           await page.goto(session.url + query, { waitUntil: 'load' });
-          await page.waitForFunction(() => window.scrollerPage.state === 'playing', kLongWait);
+          await page.waitForFunction(() => window.webPage.state === 'playing', kLongWait);
           const shown = await page.evaluate(() => {
             const notice = document.getElementById('notice');
             return {
-              profile: window.scrollerPage.profile,
+              profile: window.webPage.profile,
               chosen: document.getElementById('machine').selectedOptions[0].textContent,
               search: location.search,
               notice: notice.hidden ? null : notice.textContent,
@@ -220,28 +220,28 @@ describe('the page for visitors', { timeout: 600_000 }, () => {
     try {
       await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
       await page.goto(session.url, { waitUntil: 'load' });
-      await page.waitForFunction(() => window.scrollerPage.state === 'playing', kLongWait);
+      await page.waitForFunction(() => window.webPage.state === 'playing', kLongWait);
       await sleep(1000);
       const before = await page.evaluate(() => ({
-        paused: window.scrollerPage.paused,
-        refreshes: window.scrollerPage.refreshesShown,
+        paused: window.webPage.paused,
+        refreshes: window.webPage.refreshesShown,
         button: document.getElementById('pause').textContent,
         play: !document.getElementById('resume').hidden,
       }));
       assert.deepEqual(before, { paused: true, refreshes: 0, button: 'Play', play: true });
       await page.click('#resume');
-      await page.waitForFunction(() => window.scrollerPage.refreshesShown > 35, kLongWait);
+      await page.waitForFunction(() => window.webPage.refreshesShown > 35, kLongWait);
       assert.equal(await page.$eval('#pause', (b) => b.textContent), 'Pause');
       await page.click('#pause');
       await sleep(300);
-      const held = await page.evaluate(() => window.scrollerPage.refreshesShown);
+      const held = await page.evaluate(() => window.webPage.refreshesShown);
       await sleep(2000);
-      assert.equal(await page.evaluate(() => window.scrollerPage.refreshesShown), held, 'the show went on paused');
+      assert.equal(await page.evaluate(() => window.webPage.refreshesShown), held, 'the show went on paused');
       // Played again, the rate shown counts from then, not across the pause
       // (which would make it about half).
       await page.click('#pause');
-      await page.waitForFunction((from) => window.scrollerPage.refreshesShown > from + 70, kLongWait, held);
-      const rate = await page.evaluate(() => window.scrollerPage.refreshRate);
+      await page.waitForFunction((from) => window.webPage.refreshesShown > from + 70, kLongWait, held);
+      const rate = await page.evaluate(() => window.webPage.refreshRate);
       assert.ok(rate > 50 && rate < 80, `${rate.toFixed(1)} refreshes a second shown after the pause`);
     } finally {
       await page.close();
@@ -269,7 +269,7 @@ describe('the page for visitors', { timeout: 600_000 }, () => {
       await page.keyboard.press('KeyP');
       await page.keyboard.up('Alt');
       release();
-      await page.waitForFunction(() => window.scrollerPage.refreshesShown > 0, kLongWait);
+      await page.waitForFunction(() => window.webPage.refreshesShown > 0, kLongWait);
       assert.equal(await page.$eval('#screenshot', (b) => b.disabled), false);
       await page.evaluate(() => {
         for (let i = 0; i < 3; i++) document.getElementById('screenshot').click();

@@ -69,10 +69,10 @@ window.mxEventView = (function () {
     let held = null;      // {frame, line}: the scan line the program is held after
 
     function read() {
-      const text = module.UTF8ToString(module._scroller_inspect_events(Number(which.value)));
+      const text = module.UTF8ToString(module._web_inspect_events(Number(which.value)));
       if (!text) return null;
       const header = JSON.parse(text);
-      const pointer = module._scroller_inspect_event_table();
+      const pointer = module._web_inspect_event_table();
       const table = pointer ? new Int32Array(module.HEAPU8.buffer.slice(pointer, pointer + header.count * COLUMNS * 4))
                             : new Int32Array(0);
       return { header, table };
@@ -170,7 +170,7 @@ window.mxEventView = (function () {
     }
 
     function describe(i) {
-      const e = JSON.parse(module.UTF8ToString(module._scroller_inspect_event(i)));
+      const e = JSON.parse(module.UTF8ToString(module._web_inspect_event(i)));
       const where = `${e.seconds.toFixed(6)} s, line ${e.line}, dot ${e.dot}`;
       return `Write ${i + 1} of ${data.header.count} at ${where}: ${e.label}; ${e.details}`;
     }

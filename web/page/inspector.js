@@ -3,8 +3,8 @@
 // picture, the DAC's 256 colours, the beam's place, and video memory as the
 // picture its bytes make (or as its four planes) with the visible window, the
 // split-screen area and the pages outlined, and the writes of a refresh on
-// its raster (events.js). It reads the module's snapshot (scroller_inspect,
-// JSON), memory (scroller_inspect_memory) and event log only while it is
+// its raster (events.js). It reads the module's snapshot (web_inspect,
+// JSON), memory (web_inspect_memory) and event log only while it is
 // open: the show pays nothing for it otherwise. page.js creates it.
 'use strict';
 
@@ -130,9 +130,9 @@ window.mxInspector = (function () {
     const registerContainer = make('div', { className: 'registers' });
 
     // The event view, where the module keeps an event log.
-    const events = module._scroller_inspect_events && window.mxEventView
+    const events = module._web_inspect_events && window.mxEventView
       ? window.mxEventView.create({ module, picture: document.getElementById('canvas') }) : null;
-    if (module._scroller_line_hook) {
+    if (module._web_line_hook) {
       byId('step-line').hidden = false;
       byId('step-line-key').hidden = false;
     }
@@ -258,7 +258,7 @@ window.mxInspector = (function () {
     }
 
     function drawMemory(s) {
-      const pointer = module._scroller_inspect_memory();
+      const pointer = module._web_inspect_memory();
       if (!pointer) return;
       const memory = module.HEAPU8.subarray(pointer, pointer + MEMORY_BYTES);
       const d = s.decoded;
@@ -369,7 +369,7 @@ window.mxInspector = (function () {
     // --- Snapshots -------------------------------------------------------------------
 
     function read() {
-      const text = module.UTF8ToString(module._scroller_inspect());
+      const text = module.UTF8ToString(module._web_inspect());
       return text ? JSON.parse(text) : null;
     }
 
@@ -416,7 +416,7 @@ window.mxInspector = (function () {
 
     function setOpen(wanted) {
       open = wanted;
-      module._scroller_inspect_log?.(open ? 1 : 0);
+      module._web_inspect_log?.(open ? 1 : 0);
       root.hidden = !open;
       document.body.classList.toggle('inspecting', open);
       if (open) update();

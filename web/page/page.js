@@ -4,7 +4,7 @@
 // PC, and offers a pause, full screen, a screenshot, the choice of machine
 // profile and the VGA inspector (inspector.js) with steps of one refresh or
 // one scan line.
-// What a test reads is on window.scrollerPage.
+// What a test reads is on window.webPage.
 'use strict';
 
 (function () {
@@ -32,7 +32,7 @@
   const stage = byId('stage');
   const moduleName = document.currentScript.dataset.module;
 
-  // Modifier bits of scroller_key.
+  // Modifier bits of web_key.
   const SHIFT = 1, CTRL = 2, ALT = 4, CAPS_LOCK = 8;
   const RATE_WINDOW_MS = 5000;  // the refresh rate shown is over this long
   const MAX_SHOWN_VALUE = 40;   // characters of a wrong ?machine= value repeated in the notice
@@ -51,10 +51,10 @@
     heldAtLine: null,     // {frame, line}: the scan line a line step stopped after
     lineSteps: 0,         // holds after a scan line
     get inspector() { return inspector; },
-    get virtualSeconds() { return module ? module._scroller_virtual_seconds() : 0; },
+    get virtualSeconds() { return module ? module._web_virtual_seconds() : 0; },
     get refreshRate() { return refreshRate(); },  // as the status shows it
   };
-  window.scrollerPage = page;
+  window.webPage = page;
 
   let module = null;
   let inspector = null;
@@ -154,8 +154,8 @@
 
   function profileNames() {
     const names = [];
-    for (let i = 0; i < module._scroller_profile_count(); i++) {
-      names.push(module.UTF8ToString(module._scroller_profile_name(i)));
+    for (let i = 0; i < module._web_profile_count(); i++) {
+      names.push(module.UTF8ToString(module._web_profile_name(i)));
     }
     return names;
   }
@@ -177,7 +177,7 @@
   // corrected to what plays.
   function chooseProfile(names) {
     const params = new URLSearchParams(location.search);
-    const fallback = module._scroller_default_profile();
+    const fallback = module._web_default_profile();
     if (!params.has('machine')) return fallback;
     const asked = params.get('machine');
     const found = names.findIndex((name) => name.toLowerCase() === asked.trim().toLowerCase());
@@ -216,7 +216,7 @@
   function showProfile() {
     const index = Number(machineSelect.value);
     page.profile = machineSelect.selectedOptions[0].textContent;
-    let explanation = module.UTF8ToString(module._scroller_profile_description(index));
+    let explanation = module.UTF8ToString(module._web_profile_description(index));
     for (const term of document.querySelectorAll('[data-machine]')) {
       const chosen = term.dataset.machine === page.profile;
       term.classList.toggle('chosen', chosen);
@@ -227,7 +227,7 @@
   }
 
   machineSelect.addEventListener('change', () => {
-    module._scroller_set_profile(Number(machineSelect.value));
+    module._web_set_profile(Number(machineSelect.value));
     showProfile();
     notice.hidden = true;
     const url = new URL(location.href);
@@ -294,7 +294,7 @@
   function setLineHook(on) {
     if (on === lineHook || !module) return;
     lineHook = on;
-    module._scroller_line_hook(on ? 1 : 0);
+    module._web_line_hook(on ? 1 : 0);
   }
 
   // One scan line more, then held (paused), from a refresh's end, a line or
@@ -406,8 +406,8 @@
 
   // The key into the emulated PC's keyboard buffer; true when it went in.
   function pressKey(code, character, modifiers) {
-    module.stringToUTF8(code, module._scroller_key_code_buffer(), module._scroller_key_code_size());
-    const taken = module._scroller_key(character, modifiers) === 1;
+    module.stringToUTF8(code, module._web_key_code_buffer(), module._web_key_code_size());
+    const taken = module._web_key(character, modifiers) === 1;
     if (taken) page.keysPressed++;
     return taken;
   }
@@ -479,7 +479,7 @@
     restartRate();
     updateControls();
     showStatus();
-    const status = await module.ccall('scroller_run', 'number', ['number', 'number', 'number', 'number'],
+    const status = await module.ccall('web_run', 'number', ['number', 'number', 'number', 'number'],
                                       [Number(machineSelect.value), 1, -1, -1], { async: true });
     if (page.state === 'failed') return;
     page.exitStatus = status;
