@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/golden_hashes.h"
 #include "tests/support/read_file.h"
 #include "tests/support/read_png.h"
 #include "tests/support/temp_folder.h"
@@ -74,40 +75,16 @@ std::string binary(const std::string& example) {
 std::string golden_file() { return std::string(SCROLLER_TEST_DIR) + "/golden/examples.txt"; }
 
 uint64_t fnv1a(const host_test::DecodedPng& png) {
-    uint64_t hash = 0xcbf29ce484222325ULL;
-    auto mix = [&hash](uint8_t byte) {
-        hash ^= byte;
-        hash *= 0x100000001b3ULL;
-    };
-    for (int v : {png.width, png.height}) {
-        for (int shift = 0; shift < 32; shift += 8) mix(static_cast<uint8_t>(v >> shift));
-    }
-    for (uint8_t byte : png.pixels) mix(byte);
-    return hash;
+    return host_test::picture_hash(png.width, png.height, png.pixels);
 }
 
-std::map<std::string, uint64_t> read_goldens() {
-    std::map<std::string, uint64_t> goldens;
-    std::ifstream in(golden_file());
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string name, hex;
-        if (fields >> name >> hex) goldens[name] = std::stoull(hex, nullptr, 16);
-    }
-    return goldens;
-}
+std::map<std::string, uint64_t> read_goldens() { return host_test::read_golden_hashes(golden_file()); }
 
 void write_goldens(const std::map<std::string, uint64_t>& hashes) {
-    std::ofstream out(golden_file());
-    out << "# Hashes (FNV-1a 64 of width, height and RGB bytes) of refreshes of the\n"
-           "# examples, as tests/host_examples_test.cpp takes them. Regenerate as that file says.\n";
-    for (const auto& [name, hash] : hashes) {
-        char hex[17];
-        std::snprintf(hex, sizeof hex, "%016" PRIx64, hash);
-        out << name << ' ' << hex << '\n';
-    }
+    host_test::write_golden_hashes(golden_file(),
+                                   "# Hashes (FNV-1a 64 of width, height and RGB bytes) of refreshes of the\n"
+                                   "# examples, as tests/host_examples_test.cpp takes them. Regenerate as that file says.\n",
+                                   hashes);
 }
 
 TEST(HostExamples, RefreshesAtFixedTimesMatchTheirHashes) {

@@ -22,6 +22,7 @@
 #include "host/image.h"
 #include "platform/emu/runtime.h"
 #include "show/show.h"
+#include "tests/support/golden_hashes.h"
 
 namespace {
 
@@ -44,18 +45,7 @@ constexpr Golden kGoldens[] = {
 
 std::string golden_file() { return std::string(SCROLLER_TEST_DIR) + "/golden/refreshes.txt"; }
 
-uint64_t fnv1a(const emu::RgbImage& image) {
-    uint64_t hash = 0xcbf29ce484222325ULL;
-    auto mix = [&hash](uint8_t byte) {
-        hash ^= byte;
-        hash *= 0x100000001b3ULL;
-    };
-    for (int v : {image.width, image.height}) {
-        for (int shift = 0; shift < 32; shift += 8) mix(static_cast<uint8_t>(v >> shift));
-    }
-    for (uint8_t byte : image.rgb) mix(byte);
-    return hash;
-}
+uint64_t fnv1a(const emu::RgbImage& image) { return host_test::picture_hash(image.width, image.height, image.rgb); }
 
 // Keeps the picture of the first refresh completed at or after each time.
 class GoldenSink : public emu::FrameSink {
@@ -76,31 +66,16 @@ private:
     size_t next_ = 0;
 };
 
-std::map<std::string, uint64_t> read_goldens() {
-    std::map<std::string, uint64_t> goldens;
-    std::ifstream in(golden_file());
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string name, hex;
-        if (fields >> name >> hex) goldens[name] = std::stoull(hex, nullptr, 16);
-    }
-    return goldens;
-}
+std::map<std::string, uint64_t> read_goldens() { return host_test::read_golden_hashes(golden_file()); }
 
 // Rewrites the hashes given, keeping the others in the file.
 void write_goldens(const std::map<std::string, uint64_t>& hashes) {
     std::map<std::string, uint64_t> all = read_goldens();
     for (const auto& [name, hash] : hashes) all[name] = hash;
-    std::ofstream out(golden_file());
-    out << "# Hashes (FNV-1a 64 of width, height and RGB bytes) of refreshes of the show,\n"
-           "# as tests/host_golden_test.cpp takes them. Regenerate as that file says.\n";
-    for (const auto& [name, hash] : all) {
-        char hex[17];
-        std::snprintf(hex, sizeof hex, "%016" PRIx64, hash);
-        out << name << ' ' << hex << '\n';
-    }
+    host_test::write_golden_hashes(golden_file(),
+                                   "# Hashes (FNV-1a 64 of width, height and RGB bytes) of refreshes of the show,\n"
+                                   "# as tests/host_golden_test.cpp takes them. Regenerate as that file says.\n",
+                                   all);
 }
 
 void save_picture(const char* name, const emu::RgbImage& image) {
